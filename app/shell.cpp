@@ -1,0 +1,98 @@
+// The program's sequence: setup, window, loading, the message loop that draws
+// a frame per paint, and shutdown.
+#include "app/app.h"
+
+static const ShellCalls* running;   // the calls of the program now running
+static Song* song;
+
+void ShowTimeline(uint32_t songMs)
+{
+    const TimelineFrame frame = showTimelineFrame(songMs);
+    if (frame.title) running->drawTitleSequence();
+    if (frame.slot >= 0) running->drawScene(frame.slot, frame.sceneMs);
+    if (frame.credits) running->drawCredits(frame.creditsMs);
+    if (frame.endsShow) quitRequested = true;
+}
+
+void mainWindowProc(const PlatformMessage& message)
+{
+    switch (message.kind) {
+    case MessageDestroy:
+        quitRequested = true;
+        break;
+    case MessagePaint:
+        // Nothing is drawn once quitting: the loop ends after this message.
+        if (quitRequested) break;
+        running->clearFrame();
+        if (showRunning)
+            ShowTimeline(uint32_t(running->getSongTime(song)));
+        else
+            running->drawLoadingIndicator(loadingProgress);
+        running->swapBuffers();
+        break;
+    case MessageKeyDown:
+        if ((message.key & 0xFF) == KeyEscape) quitRequested = true;
+        break;
+    case MessageOther:
+        break;
+    }
+}
+
+void pumpOneMessage(int step)
+{
+    loadingProgress += step;
+    if (quitRequested || !running) return;
+    PlatformMessage message;
+    if (running->getMessage(&message)) mainWindowProc(message);
+}
+
+bool loadShow(const ShellCalls& calls)
+{
+    running = &calls;
+    calls.buildCreditsTextures();
+    if (!calls.loadMultitextureEntryPoints()) return false;
+    calls.createGlowTexture();
+    calls.setupWorld();
+    // The music last: its clock starts when playSong returns.
+    calls.setClearColourBlack();
+    calls.setFileCallbacks();
+    calls.openOutput(44100);
+    song = calls.loadSong();
+    calls.playSong(song);
+    showRunning = true;
+    return true;
+}
+
+static void stopMusic()
+{
+    running->freeSong(song);
+    song = nullptr;
+    running->closeOutput();
+}
+
+static void shutdownDisplay()
+{
+    running->restoreDisplayMode();
+    running->deleteContext();
+    running->postQuitMessage();
+}
+
+int runProgram(const ShellCalls& calls)
+{
+    running = &calls;
+    calls.runSetupDialog();
+    if (quitRequested) return -1;
+    if (!calls.createMainWindow(screenWidth, screenHeight, "Selvatrix / Brevinor", !windowed)) return -1;
+    if (!loadShow(calls)) return 0;
+
+    PlatformMessage message;
+    for (;;) {
+        if (!calls.getMessage(&message)) return 0;
+        mainWindowProc(message);
+        if (quitRequested) {
+            stopMusic();
+            shutdownDisplay();
+            return 0;
+        }
+    }
+}

@@ -1,0 +1,24 @@
+# One static library per subsystem folder, built from every .cpp in it.
+# Files named *_main.cpp are entry points and stay out of the library.
+function(selvatrix_subsystem name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "_main\\.cpp$")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# One GoogleTest executable per test folder, registered as one CTest test.
+function(selvatrix_test_folder name)
+  cmake_parse_arguments(T "" "" "LIBS;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name}_tests ${sources})
+  target_link_libraries(${name}_tests PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name}_tests)
+  add_dependencies(unit_tests ${name}_tests)
+  set_tests_properties(${name} PROPERTIES LABELS "unit;${T_LABELS}"
+    ENVIRONMENT "SELVATRIX_SOURCE_DIR=${PROJECT_SOURCE_DIR};SELVATRIX_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,42 @@
+// Placeholder until the player lands: silence, and a song clock that is the
+// milliseconds since playSong, so the show runs its timeline.
+#include "music/music.h"
+#include "platform/platform.h"
+
+#include <cstdlib>
+
+static const Song* playingSong;
+static uint32_t playStartMs;
+
+bool openOutput(int) { return true; }
+void closeOutput() {}
+
+bool playSong(Song* song)
+{
+    if (!song) return false;
+    playingSong = song;
+    playStartMs = platformMilliseconds();
+    return true;
+}
+
+bool stopSong(Song* song)
+{
+    if (!song) return false;
+    playingSong = nullptr;
+    return true;
+}
+
+void freeSong(Song* song)
+{
+    stopSong(song);
+    std::free(song);
+}
+
+int getSongTime(const Song* song)
+{
+    if (!song || song != playingSong) return 0;
+    return int(platformMilliseconds() - playStartMs);
+}
+
+int getSongOrder(const Song*) { return 0; }
+int getSongRow(const Song*) { return 0; }

@@ -1,0 +1,46 @@
+// Clock, sleep, thread priority and memory figures (POSIX).
+#include "platform/platform.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <time.h>
+
+uint32_t platformMilliseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint32_t(uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u);
+}
+
+double platformSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+void platformSleep(int milliseconds)
+{
+    if (milliseconds <= 0) return;
+    timespec wait{milliseconds / 1000, long(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&wait, &wait) != 0) {
+    }
+}
+
+bool platformRaiseThreadPriority()
+{
+    // Real-time scheduling needs a privilege most users lack; then the thread
+    // keeps its normal priority and the 2 s ring absorbs the jitter.
+    sched_param param{};
+    param.sched_priority = sched_get_priority_max(SCHED_FIFO);
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0) return true;
+    return setpriority(PRIO_PROCESS, 0, -20) == 0;
+}
+
+long platformPeakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}

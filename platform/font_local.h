@@ -1,0 +1,11 @@
+// Font faces for the rasterisers in this folder; nothing above platform/ includes this.
+#pragma once
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+// The FreeType face that fontconfig resolves `face` to, loaded once and kept;
+// null when no font can be found at all.
+FT_Face fontFace(const char* face);
+// Sets the face's size so that its character cell is `height` pixels tall.
+bool setCellHeight(FT_Face face, int height, int* baseline);

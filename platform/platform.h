@@ -1,0 +1,82 @@
+// platform: the one interface between the show and the machine.
+//
+// Window with its GL context, the message loop, an offscreen GL context of any
+// size, GL entry points, a monotonic clock, sleep and thread priority, system
+// fonts, the looping sound ring, display modes and the setup dialog's window.
+// The SDL2/EGL/FreeType/GTK backend lives in this folder; no header above it
+// includes any of those libraries. A native backend implements the same calls.
+//
+// GL itself (1.x with GLU) is used directly by the drawing code; the two
+// multitexture entry points are reached through gl_entry.h.
+#pragma once
+
+#include <cstdint>
+
+// ---- clock, sleep, threads ----------------------------------------------
+
+uint32_t platformMilliseconds();         // monotonic, since an arbitrary start
+double platformSeconds();                // monotonic, fine-grained, for benchmarks
+void platformSleep(int milliseconds);
+bool platformRaiseThreadPriority();      // for the calling thread; false if refused
+long platformPeakResidentKiB();          // peak resident memory of the process
+
+// ---- the main window ----------------------------------------------------
+
+// Creates the one window with a double-buffered RGBA context and a 24-bit
+// depth buffer, made current. Windowed: client area exactly width x height at
+// the screen origin. Full screen: switches the display to width x height at 32
+// bits per pixel, else 16, hides the cursor; false when neither mode exists or
+// the window cannot be made.
+bool platformCreateMainWindow(int width, int height, const char* title, bool fullscreen);
+void platformSwapBuffers();
+// Leaves full screen (restoring the display mode) and shows the cursor again.
+void platformRestoreDisplayMode();
+void platformDeleteContext();
+// Releases whatever the backend still holds; last call before the process ends.
+void platformShutdown();
+
+// ---- messages -----------------------------------------------------------
+
+enum MessageKind : uint8_t {
+    MessagePaint,     // the queue is empty and the window is still there: draw a frame
+    MessageKeyDown,   // `key` is a virtual key code; 27 is Escape
+    MessageDestroy,   // the window was closed (close box, window manager, interrupt)
+    MessageOther,     // anything else; default handling
+};
+
+struct PlatformMessage {
+    MessageKind kind;
+    int key;
+};
+
+constexpr int KeyEscape = 27;
+
+// Waits for the next message. While the window exists and nothing else is
+// pending, that is a paint. Returns false once the quit message was posted.
+bool platformGetMessage(PlatformMessage* message);
+void platformPostQuitMessage();
+
+// ---- GL -------------------------------------------------------------------
+
+void* platformGlProcAddress(const char* name);
+// Whole-word match in the GL extension string of the current context.
+bool platformGlHasExtension(const char* name);
+
+// Offscreen context of the given size without any window (surfaceless EGL
+// pbuffer), made current. Same GL as the window context.
+bool platformCreateOffscreenContext(int width, int height);
+void platformDestroyOffscreenContext();
+// Reads the current framebuffer as RGB, 3 bytes a pixel, top row first.
+void platformReadPixelsRGB(uint8_t* rgb, int width, int height);
+
+// ---- fonts ----------------------------------------------------------------
+
+// The face names are the show's own ("ARIAL", "VERDANA"); fontconfig resolves
+// them. A height is the character cell height in pixels (ascent + descent).
+struct FontMetrics {
+    int pixelsPerEm;   // em size that makes the cell `height` pixels tall
+    int baseline;      // rows from the top of the cell to the baseline
+};
+bool platformFontMetrics(const char* face, int height, FontMetrics* metrics);
+// Path of the font file the face resolves to, for messages and tests.
+const char* platformFontFile(const char* face);

@@ -1,0 +1,17 @@
+// State shared by the backend's files; nothing above platform/ includes this.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+struct MainWindowState {
+    SDL_Window* window;
+    SDL_GLContext context;
+    bool fullscreen;    // remembered so that shutdown knows what to restore
+    bool destroyed;     // closed by the user: no more paints, as for a destroyed window
+    bool quitPosted;
+};
+extern MainWindowState mainWindow;
+
+// Which kind of context is current, so GL entry points come from the right loader.
+enum ContextKind { ContextNone, ContextWindow, ContextOffscreen };
+extern ContextKind currentContextKind;

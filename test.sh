@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test:
+#   1. the normal build: unit tests, tool tests and end-to-end tests of the real binaries;
+#   2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   3. the music tests under ThreadSanitizer;
+#   4. a short run of each fuzz target (clang, libFuzzer).
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+
+jobs=$(nproc)
+started=$(date +%s)
+stage() { echo; echo "=== $* ($(( $(date +%s) - started )) s)"; }
+
+stage "build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build
+stage "tests"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+stage "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSELVATRIX_SANITIZE=address,undefined \
+  -DSELVATRIX_BENCH=OFF >/dev/null
+cmake --build build-asan --target unit_tests
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan -L unit --output-on-failure -j "$jobs"
+
+if [ -d tests/tsan ] || grep -q 'LABELS.*tsan' tests/*/CMakeLists.txt 2>/dev/null; then
+  stage "threaded tests under ThreadSanitizer"
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELVATRIX_SANITIZE=thread \
+    -DSELVATRIX_BENCH=OFF >/dev/null
+  cmake --build build-tsan --target tsan_tests
+  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L tsan --output-on-failure -j "$jobs"
+fi
+
+if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
+  stage "fuzz targets, 20 s each"
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DSELVATRIX_FUZZ=ON -DSELVATRIX_TESTS=OFF -DSELVATRIX_BENCH=OFF >/dev/null
+  cmake --build build-fuzz --target fuzz_targets
+  for target in build-fuzz/tests/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    name=$(basename "$target"); name=${name#fuzz_}
+    corpus=$(mktemp -d)
+    [ -d "tests/fuzz/corpus/$name" ] && cp -r "tests/fuzz/corpus/$name/." "$corpus/"
+    echo "--- $name"
+    status=0
+    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
+      "$target" -max_total_time=20 -print_final_stats=1 "$corpus" >"$corpus.log" 2>&1 || status=$?
+    grep -E '^stat::number_of_executed_units' "$corpus.log" || true
+    if [ "$status" -ne 0 ]; then tail -n 40 "$corpus.log"; echo "fuzz target $name failed"; exit 1; fi
+    rm -rf "$corpus" "$corpus.log"
+  done
+fi
+
+stage "all tests passed"

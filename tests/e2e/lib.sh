@@ -1,0 +1,73 @@
+# Shared by the end-to-end scripts: a private Xvfb on a free display, ended
+# (only it) when the script exits, and small checks on the screen.
+set -euo pipefail
+
+: "${SELVATRIX:?path of the show binary}"
+scratch=$(mktemp -d /tmp/selvatrix-e2e-XXXXXX)
+xvfb_pid=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# start_xvfb WxH: starts Xvfb on the first free display from :90 and exports DISPLAY.
+start_xvfb() {
+  local size=$1 n
+  for n in $(seq 90 190); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+      if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
+        export DISPLAY=":$n"
+        sleep 0.2
+        return 0
+      fi
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+  done
+  fail "no free display for Xvfb"
+}
+
+screen_size() { xdotool getdisplaygeometry | tr ' ' 'x'; }
+
+# Brightest channel value on the screen (0 means all black).
+screen_max() {
+  import -window root "$scratch/screen.png"
+  convert "$scratch/screen.png" -format '%[fx:int(maxima*255)]' info:
+}
+
+# wait_window PID: waits until the program shows a window; prints its id.
+wait_window() {
+  local pid=$1 id=""
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+# wait_exit PID TIMEOUT: waits for the child to end and sets `code` to its
+# exit code, or to "timeout" (after ending it). Not for $(...): wait only
+# works in the shell that started the child.
+wait_exit() {
+  local pid=$1 limit=$2 start
+  start=$(date +%s)
+  while kill -0 "$pid" 2>/dev/null; do
+    if [ "$(ps -o stat= -p "$pid" | cut -c1)" = "Z" ]; then break; fi
+    if [ $(( $(date +%s) - start )) -ge "$limit" ]; then
+      kill "$pid"; wait "$pid" 2>/dev/null || true; code=timeout; return
+    fi
+    sleep 0.1
+  done
+  code=0
+  wait "$pid" || code=$?
+}

@@ -1,0 +1,100 @@
+// contentc: the content compiler's shared pieces. Each kind of content (texture
+// scripts, scenes, patches, the song, the credits pages) has one compiler
+// here that turns readable sources into the exact stored bytes and the C++
+// tables the show links. Problems are reported as "file:line: message"; a
+// compile with any error writes nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- diagnostics --------------------------------------------------------
+
+struct Diagnostics {
+    std::vector<std::string> messages;   // every report, in order
+    bool echo = true;                    // also print each one to stderr
+    void error(const std::string& file, int line, const std::string& message);
+    bool failed() const { return !messages.empty(); }
+};
+
+// ---- source text --------------------------------------------------------
+
+struct SourceLine {
+    int number;         // 1-based line in the file
+    std::string text;   // comment ('#' outside quotes) removed, trimmed; never empty
+};
+
+bool readWholeFile(const std::string& path, std::string* contents);
+// Splits text into its non-blank lines. Accepts LF and CR LF endings.
+std::vector<SourceLine> splitSourceLines(const std::string& text);
+
+// One record line: a name, then fields written key=value. A value may be
+// quoted ("two words"); inside quotes \" and \\ escape, and # is literal.
+struct Field {
+    std::string key;
+    std::string value;
+    bool quoted = false;
+    bool used = false;
+};
+struct Record {
+    int line = 0;
+    std::string name;
+    std::vector<Field> fields;
+};
+bool parseRecord(const std::string& file, const SourceLine& line, Record* record, Diagnostics& diag);
+
+// Numbers: decimal, negative decimal or 0x hex; reals in C notation.
+bool parseInteger(const std::string& text, int64_t* value);
+bool parseReal(const std::string& text, double* value);
+
+// Checked access to a record's fields; every failure names the file and line.
+struct RecordReader {
+    const std::string& file;
+    Record& record;
+    Diagnostics& diag;
+
+    bool has(const char* key) const;
+    const Field* find(const char* key);   // marks the field used; null when absent
+    int64_t integer(const char* key, int64_t min, int64_t max);               // required
+    int64_t integerOr(const char* key, int64_t fallback, int64_t min, int64_t max);
+    double real(const char* key);                                              // required
+    std::string text(const char* key);                                         // required
+    void error(const std::string& message) { diag.error(file, record.line, message); }
+    // Reports every field nothing asked for: a misspelt key must not pass silently.
+    void finish();
+};
+
+// ---- output ---------------------------------------------------------------
+
+// Little-endian byte string builder for the stored formats.
+struct ByteWriter {
+    std::vector<uint8_t> bytes;
+    void u8(uint32_t v) { bytes.push_back(uint8_t(v)); }
+    void u16(uint32_t v) { u8(v); u8(v >> 8); }
+    void u32(uint32_t v) { u16(v); u16(v >> 16); }
+    void f32(float v);
+    void raw(const void* data, size_t size);
+};
+
+// `alignas(4) static const uint8_t name[] = {...};` padded with zeros to a multiple of `padTo`.
+std::string cppByteArray(const std::string& name, const std::vector<uint8_t>& bytes, size_t padTo = 4);
+// A C string literal for any bytes (escaped octal for anything unusual).
+std::string cppStringLiteral(const std::string& text);
+// Writes through a temporary file and a rename, so a failed build never leaves a partial table.
+bool writeFileAtomically(const std::string& path, const std::string& contents);
+
+// ---- kinds ----------------------------------------------------------------
+
+struct KindJob {
+    std::string manifest;                // optional list that orders the sources (a directory's rows)
+    std::vector<std::string> sources;
+};
+struct ContentKind {
+    const char* name;
+    const char* help;
+    // Fills `cpp` with the generated source; false with diagnostics on error.
+    bool (*compile)(const KindJob& job, std::string* cpp, Diagnostics& diag);
+};
+extern const ContentKind contentKinds[];
+extern const int contentKindCount;

@@ -1,0 +1,7 @@
+// Every kind of content the compiler knows, by the name the build uses.
+#include "tools/contentc/contentc.h"
+
+const ContentKind contentKinds[] = {
+    {nullptr, nullptr, nullptr},   // end marker; kinds are added above it
+};
+const int contentKindCount = int(sizeof contentKinds / sizeof contentKinds[0]) - 1;
