@@ -71,3 +71,11 @@ wait_exit() {
   code=0
   wait "$pid" || code=$?
 }
+
+# launch_show [ARGS...]: starts the show in the background with the given
+# choices and sets `pid`. Choices: --windowed, --size WxH. Until the setup
+# dialog exists they are ignored and the show starts full screen at 1024 x 768.
+launch_show() {
+  "$SELVATRIX" >"$scratch/show.log" 2>&1 &
+  pid=$!
+}

@@ -5,8 +5,7 @@ source "$(dirname "$0")/lib.sh"
 start_xvfb 1024x768
 before=$(screen_size)
 
-"$SELVATRIX" >"$scratch/show.log" 2>&1 &
-pid=$!
+launch_show
 window=$(wait_window "$pid") || fail "no window appeared"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$X,$Y,${WIDTH}x$HEIGHT" = "0,0,1024x768" ] || fail "window at $X,$Y size ${WIDTH}x$HEIGHT, wanted 1024x768 at 0,0"
