@@ -13,26 +13,23 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# start_xvfb WxH: starts Xvfb on the first free display from :90 and exports DISPLAY.
+# start_xvfb WxH: starts a private Xvfb on a display it picks itself (race-free
+# with other tests starting theirs) and exports DISPLAY.
 start_xvfb() {
-  local size=$1 n
-  for n in $(seq 90 190); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-      if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-        export DISPLAY=":$n"
-        sleep 0.2
-        return 0
-      fi
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
+  local size=$1 n=""
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    n=$(cat "$scratch/display" 2>/dev/null || true)
+    if [ -n "$n" ] && DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
+      export DISPLAY=":$n"
+      return 0
+    fi
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
   done
-  fail "no free display for Xvfb"
+  cat "$scratch/xvfb.log" >&2
+  fail "Xvfb did not start"
 }
 
 screen_size() { xdotool getdisplaygeometry | tr ' ' 'x'; }
