@@ -1,6 +1,5 @@
-// Placeholder until the texture and scene tables are generated from content/:
-// both directories are empty, so every scene slot stays empty.
+// Placeholder until the scene table is generated from content/scenes/: the
+// directory is empty, so every scene slot stays empty.
 #include "content/content.h"
 
-extern const AssetDirectory textureDirectory = {};
 extern const AssetDirectory sceneDirectory = {};
