@@ -8,7 +8,7 @@
 namespace {
 constexpr float Pi = 3.1415927f;
 constexpr float HalfPi = 1.5707964f;
-constexpr float TwoPi = 6.2831855f;
+constexpr float TwoPi = SceneTwoPi;
 
 // Zeroed arrays for `vertices` vertices and `indices` indices.
 void allocateObject(SceneObject& object, uint32_t vertices, uint32_t indices)
@@ -44,56 +44,6 @@ uint32_t emitRingBand(SceneObject& object, uint32_t at, uint32_t n, uint32_t las
     }
     return at;
 }
-
-// The cylinder's ring layout: `n` vertices per ring (the angle loop) and
-// `rings` rings (the height loop). Both loops stop early once the mesh is
-// past any capacity, so absurd counts cannot run for long.
-void cylinderLayout(uint32_t segments, uint32_t rows, uint32_t* perRing, uint32_t* rings)
-{
-    const double angleStep = double(TwoPi) / double(segments);
-    const double heightStep = 2.0 / double(rows);
-    uint32_t n = 0;
-    float angle = 0.0f;
-    do {
-        ++n;
-        angle = float(double(angle) + angleStep);
-    } while (angle < TwoPi && n <= ObjectMaxVertices);
-    uint32_t r = 0;
-    float h = -1.0f;
-    do {
-        ++r;
-        h = float(double(h) + heightStep);
-    } while (h <= 1.0f && uint64_t(r) * n <= ObjectMaxVertices);
-    *perRing = n;
-    *rings = r;
-}
-}
-
-bool sphereSize(uint32_t rings, uint32_t segments, uint64_t* vertices, uint64_t* indices)
-{
-    *vertices = (uint64_t(rings) + 1) * segments;
-    *indices = 6 * uint64_t(rings) * segments;
-    return rings != 0 || segments == 0;
-}
-
-bool boxSize(uint32_t countU, uint32_t countV, uint64_t* vertices, uint64_t* indices)
-{
-    *vertices = 6 * (uint64_t(countU) + 1) * (uint64_t(countV) + 1);
-    *indices = 36 * uint64_t(countU) * countV;
-    return countU != 0 && countV != 0;
-}
-
-bool cylinderSize(uint32_t segments, uint32_t rows, uint64_t* vertices, uint64_t* indices)
-{
-    if (segments == 0 || rows == 0) {
-        *vertices = *indices = 0;
-        return false;
-    }
-    uint32_t n, rings;
-    cylinderLayout(segments, rows, &n, &rings);
-    *vertices = uint64_t(rings) * n + 2;
-    *indices = 6 * uint64_t(rings) * n;
-    return true;
 }
 
 uint32_t generateSphere(SceneObject& object, uint32_t a, uint32_t n)

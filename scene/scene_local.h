@@ -10,12 +10,7 @@
 
 // ---- limits ---------------------------------------------------------------
 
-constexpr int SceneObjectSlots = 128;      // object indices 0..127
-constexpr int SceneLightLists = 32;        // room for light lists per scene
-constexpr int SceneMaxLights = 8;          // GL 1.x guarantees 8 lights
-constexpr int SceneMaxRecords = 255;       // the record count is one byte
-constexpr uint32_t ObjectMaxVertices = 50000;
-constexpr uint32_t ObjectMaxIndices = 150000;
+constexpr int SceneLightLists = 32;   // room for light lists per scene (at most 8 are used)
 
 // ---- scene slots ----------------------------------------------------------
 
@@ -111,12 +106,6 @@ bool readSceneRecords(const uint8_t* stream, uint32_t size, std::vector<SceneRec
 bool sceneRecordsWithinLimits(const std::vector<SceneRecord>& records, const AssetDirectory& textures);
 
 // ---- meshes -------------------------------------------------------------------
-
-// Sizes of a primitive before it is generated; false when a count is 0.
-bool sphereSize(uint32_t rings, uint32_t segments, uint64_t* vertices, uint64_t* indices);
-bool boxSize(uint32_t countU, uint32_t countV, uint64_t* vertices, uint64_t* indices);
-// Counts stop growing once past `ObjectMaxVertices`: larger meshes are refused anyway.
-bool cylinderSize(uint32_t segments, uint32_t rows, uint64_t* vertices, uint64_t* indices);
 
 // Generators: size the object's arrays to fit, fill positions, uvs, indices and
 // vertexCount, and give the index count.

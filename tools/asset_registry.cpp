@@ -7,6 +7,7 @@
 
 const EmbeddedAssetKind embeddedAssetKinds[] = {
     {"texture directory", &textureDirectory, nullptr},
+    {"scene directory", &sceneDirectory, nullptr},
 };
 const int embeddedAssetKindCount = int(sizeof embeddedAssetKinds / sizeof embeddedAssetKinds[0]);
 

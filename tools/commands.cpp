@@ -5,11 +5,14 @@ int cmdFrame(int argc, char** argv);
 int cmdBench(int argc, char** argv);
 int cmdAssets(int argc, char** argv);
 int cmdAsset(int argc, char** argv);
+int cmdSheet(int argc, char** argv);
 
 const ToolCommand toolCommands[] = {
     {"frame", "--ms T [--size WxH] -o FILE.png", "render the show's frame at song clock T offscreen", cmdFrame},
     {"bench", "[--size WxH]", "time every start-up phase offscreen, and peak memory", cmdBench},
     {"assets", "", "list every embedded asset: directory rows, sizes and record counts", cmdAssets},
     {"asset", "NAME -o FILE.bin", "write one embedded blob (a directory name, song, patchN) byte for byte", cmdAsset},
+    {"sheet", "-o FILE.png [--size WxH] [--from MS] [--to MS] [--step MS]",
+     "review sheet: a frame every second of song clock 7000..112000, the clock under each", cmdSheet},
 };
 const int toolCommandCount = int(sizeof toolCommands / sizeof toolCommands[0]);

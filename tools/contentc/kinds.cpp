@@ -3,6 +3,7 @@
 
 const ContentKind contentKinds[] = {
     {"textures", "texture scripts and their directory (content/textures/)", compileTextureDirectory},
+    {"scenes", "scene streams and their directory (content/scenes/)", compileSceneDirectory},
     {nullptr, nullptr, nullptr},   // end marker; kinds are added above it
 };
 const int contentKindCount = int(sizeof contentKinds / sizeof contentKinds[0]) - 1;
