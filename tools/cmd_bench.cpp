@@ -2,6 +2,7 @@
 // phase in the order the show runs them, to the first title frame.
 #include "app/app.h"
 #include "platform/platform.h"
+#include "scene/scene.h"
 #include "tools/tool.h"
 
 #include <GL/gl.h>
@@ -73,7 +74,15 @@ int cmdBench(int argc, char** argv)
     const double total = platformSeconds() - toolStartSeconds;
 
     std::printf("start-up phases, %dx%d offscreen:\n", width, height);
-    for (int p = 0; p < PhaseCount; ++p) std::printf("  %-30s %8.1f ms\n", phaseNames[p], phaseSeconds[p] * 1000.0);
+    for (int p = 0; p < PhaseCount; ++p) {
+        std::printf("  %-30s %8.1f ms\n", phaseNames[p], phaseSeconds[p] * 1000.0);
+        if (p == PhaseWorld) {
+            const SceneLoadTimes world = sceneLoadTimes();
+            std::printf("    %-28s %8.1f ms\n", "textures generated", world.textures * 1000.0);
+            std::printf("    %-28s %8.1f ms\n", "meshes built", world.meshes * 1000.0);
+            std::printf("    %-28s %8.1f ms\n", "GL uploads and lists", world.uploads * 1000.0);
+        }
+    }
     std::printf("  %-30s %8.1f ms\n", "process start to first frame", total * 1000.0);
     std::printf("  %-30s %8.1f MB\n", "peak resident memory", platformPeakResidentKiB() / 1024.0);
     return 0;

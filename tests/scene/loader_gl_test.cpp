@@ -7,6 +7,8 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 // Everything the lists touch, switched off, on both units.
 void resetState()
@@ -195,6 +197,7 @@ TEST_F(LoaderGl, LetteringIsMirroredOnUnitZeroOnly)
 
     const AssetDirectory textures = testDirectory({"park.ptx"});
     uint32_t* image = getTexture(textures.rows[0]);
+    const std::vector<uint32_t> original(image, image + TexturePixels);   // the cache's, put back at the end
     for (int y = 0; y < TextureSize; ++y)
         for (int x = 0; x < TextureSize; ++x) image[y * TextureSize + x] = pattern(x, y);
 
@@ -230,5 +233,5 @@ TEST_F(LoaderGl, LetteringIsMirroredOnUnitZeroOnly)
     GLint smallest = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 8, GL_TEXTURE_WIDTH, &smallest);
     EXPECT_EQ(smallest, 1);   // the whole mipmap chain is there
-    mirrorRows(image);        // leave the shared image as it was
+    std::copy(original.begin(), original.end(), image);
 }

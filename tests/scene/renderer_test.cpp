@@ -9,6 +9,7 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -106,6 +107,7 @@ TEST_F(Renderer, CompiledListsDrawTheSamePixelsAsImmediateCalls)
 {
     const AssetDirectory textures = testDirectory({"gris.ptx", "vel.ptx"});
     uint32_t* image = getTexture(textures.rows[0]);
+    const std::vector<uint32_t> original(image, image + TexturePixels);
     for (int i = 0; i < TexturePixels; ++i) image[i] = uint32_t(i * 2654435761u) & 0x00FFFFFF;
     StreamBuilder b;
     b.light(-10, 10, 20, 1.0f, 0.9f, 0.7f, 0.2f, 0.8f, 0.6f);
@@ -132,4 +134,5 @@ TEST_F(Renderer, CompiledListsDrawTheSamePixelsAsImmediateCalls)
         EXPECT_GT(litPixels(reference), TestFrameWidth * TestFrameHeight / 2) << "t " << t;
         EXPECT_TRUE(reference == compiled) << "t " << t;
     }
+    std::copy(original.begin(), original.end(), image);
 }
