@@ -123,7 +123,8 @@ void writeAmount(RecordReader& reader, const TextureItemSpec& spec, ByteWriter& 
         reader.error(std::string("'") + spec.key + "' must be a number, found '" + v + "'");
         return;
     }
-    if (std::isfinite(value) && std::fabs(value) > 3.4028234663852886e38) {
+    // Halfway past the largest float rounds to infinity.
+    if (std::isfinite(value) && std::fabs(value) >= 3.4028235677973366e38) {
         reader.error(std::string("'") + spec.key + "' = " + v + " does not fit a single-precision float");
         return;
     }
