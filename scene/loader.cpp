@@ -40,6 +40,7 @@ void deform(SceneObject& object, const SceneRecord& r, const AssetDirectory& tex
     const AssetEntry* script = findAsset(textures, r.name0);
     if (!script) return;
     const uint32_t* image = timedTexture(*script, &textureSecondsInRecord);
+    if (!image) return;   // a script the generator refuses has no heights
     std::vector<float> heights(HeightFieldSize);
     buildHeightField(image, heights.data());
     switch (r.mode) {
@@ -167,6 +168,7 @@ uint32_t uploadTexture(const AssetDirectory& textures, const char* name, bool mi
     const AssetEntry* script = findAsset(textures, name);
     if (!script) return 0;
     uint32_t* image = timedTexture(*script, &textureSecondsInRecord);
+    if (!image) return 0;   // a script the generator refuses makes no texture
     if (mirror) mirrorRows(image);   // deliberately in the cache: a second mirrored use flips it back
     std::vector<uint8_t> rgb(size_t(TexturePixels) * 3);
     for (int i = 0; i < TexturePixels; ++i) {

@@ -86,6 +86,17 @@ bool isMirroredTextureName(const std::string& name);
 void mirrorTextureRows(uint32_t* image);
 // RGB bytes (top row first) of a 256 x 256 texture image, tiled `tiles` x `tiles`.
 std::vector<uint8_t> textureImageRGB(const uint32_t* image, int tiles);
+// Runs a stored script into a fresh image, uncached; false with the reason
+// when the generator refuses the script.
+bool renderTextureScript(const uint8_t* script, uint32_t size, std::vector<uint32_t>* image, std::string* error);
+// Compiles a texture source file; its problems go to stderr as file:line: message.
+bool compileTextureFile(const std::string& path, std::vector<uint8_t>* script);
+// Writes a stored script by the output's suffix: .png renders it (mirrored
+// as the scene loader would when `mirror`), .ptx.txt gives its text form,
+// .bin its bytes. Returns the command's exit code.
+int writeTextureOutput(const char* command, const uint8_t* script, uint32_t size, const std::string& output,
+                       bool mirror);
+bool isTextureOutputName(const std::string& output);
 
 // A tiny built-in 5 x 7 bitmap font for labels: draws `text` into an RGB
 // image with its top-left at (x, y), each font pixel `scale` x `scale`.

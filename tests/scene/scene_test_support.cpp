@@ -115,7 +115,10 @@ std::vector<SceneRecord> parse(const std::vector<uint8_t>& bytes)
 
 AssetDirectory testDirectory(const std::vector<const char*>& names)
 {
-    static const uint8_t blob[8] = {0x81, 0};   // an empty texture script
+    // One cells record (the plasma script): a small, valid texture.
+    static const uint8_t blob[36] = {0x81, 0x01, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                     0x00, 0x00, 0x00, 0xDD, 0x0F, 0xFF, 0xFF, 0xFF, 0x00, 0xBB, 0x37, 0x00,
+                                     0x00, 0x00, 0x00, 0x00, 0x60, 0x0A, 0x00, 0x00, 0x00, 0x03};
     AssetDirectory directory{};
     for (size_t i = 0; i < names.size() && i < size_t(AssetDirectoryRows); ++i) {
         std::strncpy(directory.rows[i].name, names[i], sizeof directory.rows[i].name - 1);

@@ -206,7 +206,7 @@ TEST(TextureDecompiler, RoundTripsEveryOpcode)
 
 TEST(TextureDecompiler, KeepsTheExactBitsOfAnyAmount)
 {
-    for (uint32_t bits : {0x3F800000u, 0x80000000u, 0x00000001u, 0x7F800000u, 0x7FC00001u, 0x3EAAAAABu}) {
+    for (uint32_t bits : {0x3F800000u, 0x80000000u, 0x00000001u, 0x7F7FFFFFu, 0x7F800000u, 0x7FC00001u, 0x3EAAAAABu}) {
         std::vector<uint8_t> blob = {0x81, 0x01, 0x11, 0x00, 0x01, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
         for (int i = 0; i < 4; ++i) blob.push_back(uint8_t(bits >> (8 * i)));
         blob.push_back(0);

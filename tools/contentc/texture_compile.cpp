@@ -123,7 +123,8 @@ void writeAmount(RecordReader& reader, const TextureItemSpec& spec, ByteWriter& 
         reader.error(std::string("'") + spec.key + "' must be a number, found '" + v + "'");
         return;
     }
-    if (std::isfinite(value) && std::fabs(value) > 3.4028234663852886e38) {
+    // Halfway past the largest float rounds to infinity.
+    if (std::isfinite(value) && std::fabs(value) >= 3.4028235677973366e38) {
         reader.error(std::string("'") + spec.key + "' = " + v + " does not fit a single-precision float");
         return;
     }
@@ -171,12 +172,7 @@ void writeItem(RecordReader& reader, const TextureItemSpec& spec, ByteWriter& ou
     switch (spec.kind) {
     case TextureItem::Layer: out.u8(layerField(reader, spec.key)); break;
     case TextureItem::Ramp: writeRamp(reader, spec, out); break;
-    case TextureItem::Colour: {
-        uint32_t colour = 0;
-        requiredColour(reader, spec.key, &colour);
-        out.u32(colour);
-        break;
-    }
+    case TextureItem::Colour:
     case TextureItem::Hex32: {
         uint32_t colour = 0;
         requiredColour(reader, spec.key, &colour);
@@ -224,9 +220,7 @@ bool compileTextureSource(const std::string& file, const std::string& text, std:
         records.u8(uint32_t(opcode));
         records.u8(layerField(reader, "target"));
         const TextureOperatorSpec& spec = textureSpec(opcode);
-        for (int i = 0; i < spec.itemCount; ++i) {
-            writeItem(reader, spec.items[i], records);
-        }
+        for (int i = 0; i < spec.itemCount; ++i) writeItem(reader, spec.items[i], records);
         reader.finish();
     }
     if (recordCount == 0) diag.error(file, 1, "a texture script needs at least one record");
