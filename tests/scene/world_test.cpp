@@ -43,15 +43,25 @@ protected:
 bool World::built = false;
 }
 
-TEST_F(World, EverySlotIsBuilt)
+TEST_F(World, EverySlotHoldsItsWholeStream)
 {
-    const uint32_t objects[SceneSlots] = {28, 30, 21, 12};
+    const char* const streams[SceneSlots] = {"parking4.scn", "maquinas2.scn", "bido3.scn", "rokavel2.scn"};
     for (int slot = 0; slot < SceneSlots; ++slot) {
+        const AssetEntry* entry = findAsset(sceneDirectory, streams[slot]);
+        ASSERT_NE(entry, nullptr);
+        std::vector<SceneRecord> records;
+        ASSERT_TRUE(readSceneRecords(entry->blob, entry->size, &records));
+        uint32_t creations = 0, lights = 0;
+        for (const SceneRecord& r : records) {
+            creations += r.type <= RecordCylinder || r.type == RecordCopyObject;
+            lights += r.type == RecordLight;
+        }
         const SceneSummary s = sceneSummary(slot);
-        EXPECT_EQ(s.objectCount, objects[slot]) << "slot " << slot;
-        EXPECT_GT(s.indexCount, 0u) << "slot " << slot;
-        EXPECT_LE(s.lightCount, 3u) << "slot " << slot;
+        EXPECT_EQ(s.objectCount, creations) << streams[slot];
+        EXPECT_EQ(s.lightCount, lights) << streams[slot];
+        EXPECT_GT(s.indexCount, 0u) << streams[slot];
     }
+    EXPECT_EQ(sceneSummary(1).objectCount, 30u);
 }
 
 TEST_F(World, CompiledListsDrawTheSamePixelsAsImmediateCallsInEveryScene)
