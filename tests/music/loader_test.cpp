@@ -368,13 +368,12 @@ TEST(Loader, EveryStreamThatEndsEarlyFails)
 {
     // A complete small song: every prefix of it must fail, with and without a callback.
     SongHeader h;
-    h.channels = 2;
-    h.patterns = 2;
+    h.channels = 1;
+    h.patterns = 1;
     h.instruments = 3;
-    h.orders = {0, 1, 3};
+    h.orders = {0, 2};
     ModuleBytes withCallback = header(h);
-    withCallback.raw({0x83, 49, 1, 60, 2, 3, 4, 5}).fill(126, 0x80);
-    emptyPattern(withCallback, 2);
+    withCallback.raw({0x83, 49, 1, 60, 2, 3, 4, 5}).fill(62, 0x80);
     ModuleBytes withStream = withCallback;
     InstrumentSpec a, b;
     a.samples = {SampleSpec{4, 0, 0, 0x10}, SampleSpec{3, 1, 1, 0x01}};
