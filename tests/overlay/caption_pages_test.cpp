@@ -15,21 +15,23 @@
 namespace {
 
 struct Ink {
-    int top = PageRows, bottom = -1, left = PageWidth, right = -1;   // rows from the top, inclusive
+    int top = 1 << 20, bottom = -1, left = 1 << 20, right = -1;   // rows from the top, inclusive
     bool any() const { return bottom >= 0; }
 };
 
-// Where the image has any byte of at least `threshold`, in top-down rows.
-Ink inkOf(const std::vector<uint8_t>& image, int threshold = 1)
+// Where a width-wide image stored bottom-up has any lit byte, in top-down rows.
+Ink inkOf(const std::vector<uint8_t>& image, int width = PageWidth)
 {
     Ink ink;
-    for (int stored = 0; stored < PageRows; ++stored) {
-        for (int x = 0; x < PageWidth; ++x) {
-            const uint8_t* p = &image[(size_t(stored) * PageWidth + size_t(x)) * 4];
-            if (std::max({p[0], p[1], p[2], p[3]}) < threshold) continue;
-            const int row = PageRows - 1 - stored;
-            ink.top = std::min(ink.top, row);
-            ink.bottom = std::max(ink.bottom, row);
+    const int rows = int(image.size() / 4 / size_t(width));
+    for (int stored = 0; stored < rows; ++stored) {
+        const uint8_t* row = &image[size_t(stored) * size_t(width) * 4];
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = row + x * 4;
+            if ((p[0] | p[1] | p[2] | p[3]) == 0) continue;
+            const int top = rows - 1 - stored;
+            ink.top = std::min(ink.top, top);
+            ink.bottom = std::max(ink.bottom, top);
             ink.left = std::min(ink.left, x);
             ink.right = std::max(ink.right, x);
         }
@@ -202,9 +204,9 @@ TEST(CaptionPages, PageIsItsLinesAddedAndSoftened)
         for (int k = 0; k < 2; ++k) {
             rasterizeTextLine(256, c.cells[size_t(k)].first, c.cells[size_t(k)].second, texts[k], CaptionFace,
                               lineImage.data(), PageWidth, PageRows, int(std::strlen(texts[k])));
-            addImageSaturatedReference(expected.data(), lineImage.data(), PageBytes);
+            addImageSaturated(expected.data(), lineImage.data(), PageBytes);
         }
-        softenImageReference(expected.data(), PageWidth, PageRows);
+        softenImage(expected.data(), PageWidth, PageRows);   // held to the reference in image_ops_test
         std::vector<uint8_t> page(PageBytes, 0x77);
         renderTextPage(page.data(), c.text.data(), int(c.text.size()), c.firstPage);
         EXPECT_TRUE(page == expected);
@@ -215,15 +217,16 @@ TEST(CaptionPages, PageIsItsLinesAddedAndSoftened)
 // Authored content: every read line of both pages fits inside the page width.
 TEST(CaptionPages, AuthoredLinesFitThePageWidth)
 {
-    std::vector<uint8_t> image(PageBytes);
+    // Each line at its height in a strip of its own: only the width matters here.
+    constexpr int stripRows = 100;
+    std::vector<uint8_t> image(size_t(PageWidth) * stripRows * 4);
     for (int page = 0; page < 2; ++page) {
         int position = 0;
         char buffer[LineBufferSize];
         for (int i = 0; i < PageLines; ++i) {
             const int count = nextTextLine(creditsPages[page], creditsPageSizes[page], &position, buffer);
             const TextLineLayout layout = textLineLayout(i, page == 0);
-            rasterizeTextLine(256, layout.y, layout.height, buffer, CaptionFace, image.data(), PageWidth, PageRows,
-                              count);
+            rasterizeTextLine(256, 5, layout.height, buffer, CaptionFace, image.data(), PageWidth, stripRows, count);
             const Ink ink = inkOf(image);
             if (!ink.any()) continue;
             SCOPED_TRACE("page " + std::to_string(page + 1) + " line " + std::to_string(i) + ": " +
