@@ -8,6 +8,9 @@ int cmdAsset(int argc, char** argv);
 int cmdSheet(int argc, char** argv);
 int cmdTexture(int argc, char** argv);
 int cmdTextures(int argc, char** argv);
+int cmdSample(int argc, char** argv);
+int cmdPatch(int argc, char** argv);
+int cmdCredits(int argc, char** argv);
 
 const ToolCommand toolCommands[] = {
     {"frame", "--ms T [--size WxH] -o FILE.png", "render the show's frame at song clock T offscreen", cmdFrame},
@@ -20,5 +23,8 @@ const ToolCommand toolCommands[] = {
     {"asset", "NAME -o FILE.bin", "write one embedded blob (a directory name, song, patchN) byte for byte", cmdAsset},
     {"sheet", "-o FILE.png [--size WxH] [--from MS] [--to MS] [--step MS]",
      "review sheet: a frame every second of song clock 7000..112000, the clock under each", cmdSheet},
+    {"sample", "N -o FILE(.wav|.raw)", "write instrument N's synthesised sample as the loader builds it", cmdSample},
+    {"patch", "--file FILE.bin -o FILE(.raw|.wav)", "render one compiled patch file", cmdPatch},
+    {"credits", "-o DIR", "write the two credits pages as the show builds them, DIR/page1.png and page2.png", cmdCredits},
 };
 const int toolCommandCount = int(sizeof toolCommands / sizeof toolCommands[0]);

@@ -88,8 +88,8 @@ bool writeFileAtomically(const std::string& path, const std::string& contents);
 
 struct KindJob {
     std::string manifest;                // optional list that orders the sources (a directory's rows)
-    std::vector<std::string> references; // other manifests the kind checks names against
     std::vector<std::string> sources;
+    std::vector<std::string> references = {};   // other manifests the kind checks names against
 };
 struct ContentKind {
     const char* name;
@@ -143,3 +143,14 @@ bool decompileSceneStream(const uint8_t* bytes, size_t size, std::string* text, 
 // The "scenes" kind: manifest plus NAME.txt sources to `sceneDirectory`; the
 // first --reference is the texture directory's manifest.
 bool compileSceneDirectory(const KindJob& job, std::string* cpp, Diagnostics& diag);
+
+// ---- patches ----------------------------------------------------------------
+
+bool compilePatches(const KindJob& job, std::string* cpp, Diagnostics& diag);
+// One patch source into its byte string and the instrument it belongs to.
+bool compilePatchText(const std::string& file, const std::string& text, std::vector<uint8_t>* bytes,
+                      int* instrument, Diagnostics& diag);
+// A patch byte string back into source text; bytes after the patch's own
+// fields are not read. False with `error` for a cut-short string or a route
+// to an envelope that does not exist.
+bool decompilePatch(const uint8_t* bytes, size_t size, int instrument, std::string* text, std::string* error);
