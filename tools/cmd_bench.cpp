@@ -37,7 +37,13 @@ auto timePhase(F f, A... a)
 bool timedWindow(int w, int h, const char* t, bool f) { return timePhase<PhaseContext>(untimed.createMainWindow, w, h, t, f); }
 void timedCredits() { timePhase<PhaseCredits>(untimed.buildCreditsTextures); }
 void timedGlow() { timePhase<PhaseGlow>(untimed.createGlowTexture); }
-void timedWorld() { timePhase<PhaseWorld>(untimed.setupWorld); }
+long worldPeakBeforeKiB, worldPeakAfterKiB;
+void timedWorld()
+{
+    worldPeakBeforeKiB = platformPeakResidentKiB();
+    timePhase<PhaseWorld>(untimed.setupWorld);
+    worldPeakAfterKiB = platformPeakResidentKiB();
+}
 Song* timedLoadSong() { return timePhase<PhaseLoadSong>(untimed.loadSong); }
 bool timedPlaySong(Song* s) { return timePhase<PhasePlaySong>(untimed.playSong, s); }
 }
@@ -81,6 +87,7 @@ int cmdBench(int argc, char** argv)
             std::printf("    %-28s %8.1f ms\n", "textures generated", world.textures * 1000.0);
             std::printf("    %-28s %8.1f ms\n", "meshes built", world.meshes * 1000.0);
             std::printf("    %-28s %8.1f ms\n", "GL uploads and lists", world.uploads * 1000.0);
+            std::printf("    %-28s %8.1f MB\n", "peak memory growth", (worldPeakAfterKiB - worldPeakBeforeKiB) / 1024.0);
         }
     }
     std::printf("  %-30s %8.1f ms\n", "process start to first frame", total * 1000.0);
