@@ -52,3 +52,16 @@ void setOffscreenSongMs(uint32_t songMs);
 bool startShowOffscreen(int width, int height, bool withMusic);
 // Draws the show's frame for a song clock value and reads it back as RGB.
 void renderShowFrame(uint32_t songMs, std::vector<uint8_t>* rgb);
+
+// ---- texture images (cmd_texture.cpp) ------------------------------------
+
+// RGB of a generated image (red byte 2, green 1, blue 0), 3 bytes a pixel, first row first.
+void textureToRGB(const uint32_t* image, uint8_t* rgb);
+// By the file's suffix: .png as an RGB picture, otherwise the image's 262144
+// bytes exactly (little-endian words, first row first, fourth byte included).
+bool writeTextureFile(const std::string& path, const uint32_t* image);
+// Generates a compiled script and writes it to `output`. A refused script gets
+// one line "selvatrix-tool COMMAND: ORIGIN: byte N: reason" on stderr.
+// Returns the exit code (0, or 1 for a refused script or a failed write).
+int renderTextureToFile(const char* command, const std::string& origin, const uint8_t* script, uint32_t size,
+                        const std::string& output);
