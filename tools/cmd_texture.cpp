@@ -1,6 +1,9 @@
-// selvatrix-tool texture --script FILE.bin -o FILE(.png|.raw): the image of a
-// compiled texture script on disk. The helpers below also serve the commands
-// that render the embedded directory's scripts.
+// selvatrix-tool texture NAME -o FILE [--mirror]
+// selvatrix-tool texture --source FILE.ptx.txt -o FILE [--mirror]
+// selvatrix-tool texture --script FILE.bin -o FILE [--mirror]
+// FILE by its suffix: .png the image, .raw the image's 262144 bytes exactly,
+// .ptx.txt the text form, .bin the stored bytes.
+#include "content/content.h"
 #include "texgen/texgen.h"
 #include "tools/tool.h"
 
@@ -11,22 +14,8 @@
 
 constexpr size_t MaxScriptFileBytes = 1 << 20;   // the largest real script is a few hundred bytes
 
-void textureToRGB(const uint32_t* image, uint8_t* rgb)
+bool writeTextureRaw(const std::string& path, const uint32_t* image)
 {
-    for (int p = 0; p < TexturePixels; ++p) {
-        rgb[3 * p + 0] = uint8_t(image[p] >> 16);
-        rgb[3 * p + 1] = uint8_t(image[p] >> 8);
-        rgb[3 * p + 2] = uint8_t(image[p]);
-    }
-}
-
-bool writeTextureFile(const std::string& path, const uint32_t* image)
-{
-    if (hasSuffix(path, ".png")) {
-        std::vector<uint8_t> rgb(size_t(TexturePixels) * 3);
-        textureToRGB(image, rgb.data());
-        return writePngRGB(path, rgb.data(), TextureSize, TextureSize);
-    }
     std::vector<uint8_t> bytes(TextureBytes);
     for (int p = 0; p < TexturePixels; ++p)   // little-endian whatever the host
         for (int b = 0; b < 4; ++b) bytes[size_t(4 * p + b)] = uint8_t(image[p] >> (8 * b));
@@ -36,37 +25,32 @@ bool writeTextureFile(const std::string& path, const uint32_t* image)
     return std::fclose(file) == 0 && written;
 }
 
-int renderTextureToFile(const char* command, const std::string& origin, const uint8_t* script, uint32_t size,
-                        const std::string& output)
+static int writeRawOutput(const uint8_t* script, uint32_t size, const std::string& output, bool mirror)
 {
-    std::vector<uint32_t> image(TexturePixels);
-    TextureScriptError error{};
-    if (!generateTextureChecked(script, size, image.data(), &error)) {
-        std::fprintf(stderr, "selvatrix-tool %s: %s: byte %u: %s\n", command, origin.c_str(), error.offset,
-                     error.message);
+    std::vector<uint32_t> image;
+    std::string error;
+    if (!renderTextureScript(script, size, &image, &error)) {
+        std::fprintf(stderr, "selvatrix-tool texture: the generator refuses the script: %s\n", error.c_str());
         return 1;
     }
-    if (!writeTextureFile(output, image.data())) {
-        std::fprintf(stderr, "selvatrix-tool %s: cannot write %s\n", command, output.c_str());
+    if (mirror) mirrorTextureRows(image.data());
+    if (!writeTextureRaw(output, image.data())) {
+        std::fprintf(stderr, "selvatrix-tool texture: cannot write %s\n", output.c_str());
         return 1;
     }
     return 0;
 }
 
-static bool readScriptFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* problem)
+static bool readScriptFile(const std::string& path, std::vector<uint8_t>* bytes)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *problem = "cannot read it";
-        return false;
-    }
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        *problem = "cannot read it";
+    if (in) bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        std::fprintf(stderr, "selvatrix-tool texture: %s: cannot read the file\n", path.c_str());
         return false;
     }
     if (bytes->size() > MaxScriptFileBytes) {
-        *problem = "larger than 1 MiB, not a texture script";
+        std::fprintf(stderr, "selvatrix-tool texture: %s: larger than 1 MiB, not a texture script\n", path.c_str());
         return false;
     }
     return true;
@@ -74,20 +58,32 @@ static bool readScriptFile(const std::string& path, std::vector<uint8_t>* bytes,
 
 int cmdTexture(int argc, char** argv)
 {
-    ToolArgs args = parseToolArgs(argc, argv, {"--script", "-o"});
+    ToolArgs args = parseToolArgs(argc, argv, {"-o", "--source", "--script"}, {"--mirror"});
     const std::string output = optionText(args, "-o");
-    if (args.error.empty() && !hasSuffix(output, ".png") && !hasSuffix(output, ".raw"))
-        args.error = "-o wants a .png or .raw file";
-    if (args.error.empty() && !args.operands.empty()) args.error = "unexpected argument " + args.operands[0];
-    if (args.error.empty() && !hasOption(args, "--script")) args.error = "--script FILE.bin is required";
+    const bool fromSource = hasOption(args, "--source"), fromScript = hasOption(args, "--script");
+    if (args.error.empty() && int(fromSource) + int(fromScript) + int(!args.operands.empty()) != 1)
+        args.error = "give either a texture NAME, --source FILE.ptx.txt or --script FILE.bin";
+    if (args.error.empty() && args.operands.size() > 1) args.error = "unexpected argument " + args.operands[1];
+    if (args.error.empty() && !isTextureOutputName(output) && !hasSuffix(output, ".raw"))
+        args.error = "-o wants a .png, .raw, .ptx.txt or .bin file";
     if (!args.error.empty()) return badArguments("texture", args.error);
+    const bool mirror = hasOption(args, "--mirror");
 
-    const std::string path = optionText(args, "--script");
-    std::vector<uint8_t> script;
-    std::string problem;
-    if (!readScriptFile(path, &script, &problem)) {
-        std::fprintf(stderr, "selvatrix-tool texture: %s: %s\n", path.c_str(), problem.c_str());
-        return 1;
+    std::vector<uint8_t> loaded;
+    const uint8_t* script = nullptr;
+    uint32_t size = 0;
+    if (fromSource || fromScript) {
+        const bool read = fromSource ? compileTextureFile(optionText(args, "--source"), &loaded)
+                                     : readScriptFile(optionText(args, "--script"), &loaded);
+        if (!read) return 1;
+        script = loaded.data();
+        size = uint32_t(loaded.size());
+    } else {
+        const AssetEntry* row = findAsset(textureDirectory, args.operands[0].c_str());
+        if (!row) return badArguments("texture", "no texture '" + args.operands[0] + "' in the directory (see `assets`)");
+        script = row->blob;
+        size = row->size;
     }
-    return renderTextureToFile("texture", path, script.data(), uint32_t(script.size()), output);
+    if (hasSuffix(output, ".raw")) return writeRawOutput(script, size, output, mirror);
+    return writeTextureOutput("texture", script, size, output, mirror);
 }

@@ -3,11 +3,19 @@
 
 int cmdFrame(int argc, char** argv);
 int cmdBench(int argc, char** argv);
+int cmdAssets(int argc, char** argv);
+int cmdAsset(int argc, char** argv);
 int cmdTexture(int argc, char** argv);
+int cmdTextures(int argc, char** argv);
 
 const ToolCommand toolCommands[] = {
     {"frame", "--ms T [--size WxH] -o FILE.png", "render the show's frame at song clock T offscreen", cmdFrame},
     {"bench", "[--size WxH]", "time every start-up phase offscreen, and peak memory", cmdBench},
-    {"texture", "--script FILE.bin -o FILE(.png|.raw)", "the image of a compiled texture script", cmdTexture},
+    {"assets", "", "list every embedded asset: directory rows, sizes and record counts", cmdAssets},
+    {"texture", "NAME -o FILE [--mirror] | --source FILE.ptx.txt -o FILE [--mirror] | --script FILE.bin -o FILE [--mirror]",
+     "one texture as .png, its raw image (.raw), its text form (.ptx.txt) or its bytes (.bin); --mirror as the scene loader uploads it",
+     cmdTexture},
+    {"textures", "-o DIR [--mirror]", "every texture as DIR/NAME.png and a contact sheet, each tiled 2 x 2", cmdTextures},
+    {"asset", "NAME -o FILE.bin", "write one embedded blob (a directory name, song, patchN) byte for byte", cmdAsset},
 };
 const int toolCommandCount = int(sizeof toolCommands / sizeof toolCommands[0]);

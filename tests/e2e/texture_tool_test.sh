@@ -27,7 +27,7 @@ code=0
 "$SELVATRIX_TOOL" texture --script "$scratch/bad.bin" -o "$scratch/bad.png" 2>"$scratch/bad.err" || code=$?
 [ "$code" = 1 ] || fail "bad script gave exit code $code, wanted 1"
 [ "$(wc -l <"$scratch/bad.err")" = 1 ] || fail "bad script: not one line: $(cat "$scratch/bad.err")"
-grep -q 'bad.bin: byte 3: record 1 of 1, invert (opcode 19): target layer 9 is not one of 0 to 7' "$scratch/bad.err" ||
+grep -q 'refuses the script: byte 3: record 1 of 1, invert (opcode 19): target layer 9 is not one of 0 to 7' "$scratch/bad.err" ||
   fail "bad script message: $(cat "$scratch/bad.err")"
 [ ! -e "$scratch/bad.png" ] || fail "a refused script left a file"
 
