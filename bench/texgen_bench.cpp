@@ -1,5 +1,7 @@
-// Texture generator: one benchmark per operator on a filled layer, and a
-// whole set of scripts generated on one thread and on several.
+// Texture generator: one benchmark per operator on a filled layer, and whole
+// sets of scripts (the show's 25, and 25 shaped like them from fixtures)
+// generated on one thread and on several.
+#include "content/content.h"
 #include "tests/texgen/script_fixtures.h"
 #include "texgen/texgen_local.h"
 
@@ -223,13 +225,23 @@ const ScriptSet& scriptSet()
 }
 }
 
-static void BM_scriptSet(benchmark::State& state)
+static void runSet(benchmark::State& state, const std::vector<const AssetEntry*>& scripts);
+static void BM_scriptSet(benchmark::State& state) { runSet(state, scriptSet().pointers); }
+BENCHMARK(BM_scriptSet)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(int(std::thread::hardware_concurrency()))
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+static void runSet(benchmark::State& state, const std::vector<const AssetEntry*>& scripts)
 {
-    const ScriptSet& set = scriptSet();
-    const int count = int(set.pointers.size());
+    const int count = int(scripts.size());
     std::vector<uint32_t*> images(size_t(count), nullptr);
     for (auto _ : state) {
-        generateTextures(set.pointers.data(), count, int(state.range(0)), images.data());
+        generateTextures(scripts.data(), count, int(state.range(0)), images.data());
         for (uint32_t*& image : images) {
             if (!image) state.SkipWithError("a script was refused");
             delete[] image;
@@ -238,7 +250,16 @@ static void BM_scriptSet(benchmark::State& state)
     }
     state.counters["scripts"] = count;
 }
-BENCHMARK(BM_scriptSet)
+
+// The show's own texture directory, every used row.
+static void BM_showTextures(benchmark::State& state)
+{
+    std::vector<const AssetEntry*> rows;
+    for (const AssetEntry& row : textureDirectory.rows)
+        if (row.blob) rows.push_back(&row);
+    runSet(state, rows);
+}
+BENCHMARK(BM_showTextures)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(2)
