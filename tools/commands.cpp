@@ -7,6 +7,7 @@ int cmdAssets(int argc, char** argv);
 int cmdAsset(int argc, char** argv);
 int cmdTexture(int argc, char** argv);
 int cmdTextures(int argc, char** argv);
+int cmdCredits(int argc, char** argv);
 
 const ToolCommand toolCommands[] = {
     {"frame", "--ms T [--size WxH] -o FILE.png", "render the show's frame at song clock T offscreen", cmdFrame},
@@ -17,5 +18,6 @@ const ToolCommand toolCommands[] = {
      cmdTexture},
     {"textures", "-o DIR [--mirror]", "every texture as DIR/NAME.png and a contact sheet, each tiled 2 x 2", cmdTextures},
     {"asset", "NAME -o FILE.bin", "write one embedded blob (a directory name, song, patchN) byte for byte", cmdAsset},
+    {"credits", "-o DIR", "write the two credits pages as the show builds them, DIR/page1.png and page2.png", cmdCredits},
 };
 const int toolCommandCount = int(sizeof toolCommands / sizeof toolCommands[0]);
