@@ -97,6 +97,8 @@ bool compileTextureFile(const std::string& path, std::vector<uint8_t>* script);
 int writeTextureOutput(const char* command, const uint8_t* script, uint32_t size, const std::string& output,
                        bool mirror);
 bool isTextureOutputName(const std::string& output);
+// The image's 262144 bytes exactly: little-endian words, first row first, fourth byte included.
+bool writeTextureRaw(const std::string& path, const uint32_t* image);
 
 // A tiny built-in 5 x 7 bitmap font for labels: draws `text` into an RGB
 // image with its top-left at (x, y), each font pixel `scale` x `scale`.
