@@ -61,7 +61,7 @@ struct EmbeddedAsset {
     std::string name;       // its directory name, or "song", "patchN"
     const uint8_t* bytes;
     uint32_t size;
-    int row;                // row in its directory; -1 outside a directory
+    int row;                // row in its directory or index in its table; -1 for a single blob
     int records;            // stored record count; -1 when the format has none
 };
 // One kind of embedded content, listed by `assets` and reachable by `asset`.
