@@ -2,6 +2,7 @@
 #include "tools/contentc/contentc.h"
 
 const ContentKind contentKinds[] = {
+    {"song", "the song module: content/song/song.txt -> songBlock, songBlockSize", compileSongKind},
     {nullptr, nullptr, nullptr},   // end marker; kinds are added above it
 };
 const int contentKindCount = int(sizeof contentKinds / sizeof contentKinds[0]) - 1;
