@@ -72,9 +72,8 @@ TEST(SongSource, HeaderOrdersAndInstrumentsAreStoredByteForByte)
     const uint8_t* first = &block[FirstCell + 256];
     EXPECT_EQ(first[0] | first[1] << 8, 1);      // one sample
     EXPECT_EQ(first[2], 40);                     // the ignored header-size field
-    for (int i = 6; i < 2 + 234; ++i) {
-        if (i != 6 + 96 + 96 + 14 && i != 6 + 96 + 96 + 15) ASSERT_EQ(first[i], 0) << "instrument byte " << i;
-    }
+    // Sample map, envelopes, their settings, fadeout 0 and the ignored tail: all zero.
+    for (int i = 6; i < 2 + 234; ++i) ASSERT_EQ(first[i], 0) << "instrument byte " << i;
     const std::vector<uint8_t> firstSample = {0x22, 0x56, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0xE4, 0x10, 128, 29};
     EXPECT_EQ(std::vector<uint8_t>(first + 236, first + 253), firstSample);
 
