@@ -1,9 +1,7 @@
 // Placeholder until the player lands: silence, and a song clock that is the
 // milliseconds since playSong, so the show runs its timeline.
-#include "music/music.h"
+#include "music/music_local.h"
 #include "platform/platform.h"
-
-#include <cstdlib>
 
 static const Song* playingSong;
 static uint32_t playStartMs;
@@ -29,8 +27,11 @@ bool stopSong(Song* song)
 void freeSong(Song* song)
 {
     stopSong(song);
-    std::free(song);
+    releaseSong(song);
 }
+
+// Placeholder until the sequencer lands: a tick that changes nothing.
+void sequencerTick(Song*) {}
 
 int getSongTime(const Song* song)
 {

@@ -2,6 +2,7 @@
 #include "tools/contentc/contentc.h"
 
 const ContentKind contentKinds[] = {
+    {"patches", "instrument patches: content/patches/*.txt -> patchTable, patchSizes", compilePatches},
     {"song", "the song module: content/song/song.txt -> songBlock, songBlockSize", compileSongKind},
     {nullptr, nullptr, nullptr},   // end marker; kinds are added above it
 };
