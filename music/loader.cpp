@@ -87,12 +87,12 @@ bool readPattern(Stream& stream, Pattern* pattern, int channels)
     pattern->cells = static_cast<PatternCell*>(allocate(size_t(cellCount), sizeof(PatternCell)));
     if (!pattern->cells) return false;
     stream.consumed = 0;
+    int next = 0;   // the next free cell, across all passes
     for (int row = 0; row < Rows; ++row) {
         if (row > 0) {
             if (!skipBytes(stream, -stream.consumed)) return false;
             stream.consumed = 0;
         }
-        int next = 0;
         for (int k = 0; k < cellCount; ++k) {
             PatternCell cell;
             if (!readCell(stream, &cell)) return false;

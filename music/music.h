@@ -116,7 +116,7 @@ void setFileCallbacks(FileOpen open, FileClose close, FileRead read, FileSeek se
 // an instrument, a loop that ends beyond its sample, or more sample frames
 // than MaxSongFrames in all.
 Song* loadSong(SampleCallback sampleCallback);
-constexpr uint32_t MaxSongFrames = 1u << 26;
+constexpr uint32_t MaxSongFrames = 1u << 24;   // 32 MiB of 16-bit frames, over six minutes at 44100 Hz
 
 // The in-memory file over the embedded song block.
 void* memoryFileOpen();

@@ -43,7 +43,7 @@ float foldInto(float a, float limit)
     }
 }
 
-// The slot's envelope value at `pos`, or `unmodulated` when the slot has none there.
+// `factor` times the slot's envelope value at `pos`; `factor` alone when the slot has none there.
 static float modulation(SynthState* state, int slot, float pos, float factor)
 {
     float e;
