@@ -5,10 +5,17 @@
 
 #include <cstdint>
 
-// ---- loader -----------------------------------------------------------------
+// ---- loader ---------------------------------------------------------------
+
+// The in-memory song stream the four file callbacks serve.
+struct MemoryFile {
+    int size;
+    int position;
+    const uint8_t* data;
+};
 
 // The release steps: every sample, instrument and pattern of `song`, then the
-// record itself. Does nothing for null.
+// record itself. Safe on a partly built Song; does nothing for null.
 void releaseSong(Song* song);
 
 // The sequencer's per-tick operation, stored in every loaded Song.

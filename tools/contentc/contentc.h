@@ -98,3 +98,14 @@ struct ContentKind {
 };
 extern const ContentKind contentKinds[];
 extern const int contentKindCount;
+
+// ---- patches ----------------------------------------------------------------
+
+bool compilePatches(const KindJob& job, std::string* cpp, Diagnostics& diag);
+// One patch source into its byte string and the instrument it belongs to.
+bool compilePatchText(const std::string& file, const std::string& text, std::vector<uint8_t>* bytes,
+                      int* instrument, Diagnostics& diag);
+// A patch byte string back into source text; bytes after the patch's own
+// fields are not read. False with `error` for a cut-short string or a route
+// to an envelope that does not exist.
+bool decompilePatch(const uint8_t* bytes, size_t size, int instrument, std::string* text, std::string* error);
