@@ -52,3 +52,20 @@ void setOffscreenSongMs(uint32_t songMs);
 bool startShowOffscreen(int width, int height, bool withMusic);
 // Draws the show's frame for a song clock value and reads it back as RGB.
 void renderShowFrame(uint32_t songMs, std::vector<uint8_t>* rgb);
+
+// ---- music: songs, offline renders, the XM export ------------------------
+
+struct Song;
+// The embedded song through the in-memory file and the synthesizer.
+Song* loadEmbeddedSong();
+// A module stream held in memory, its sample data read from the stream.
+Song* loadSongStream(const std::vector<uint8_t>& stream);
+bool readFileBytes(const std::string& path, std::vector<uint8_t>* bytes);
+// Renders `blocks` blocks of `song` offline from playSong's reset state into
+// a .wav (16-bit stereo, libsndfile) or .raw file, and, when `clockPath` is
+// not empty, one "block,timeMs,order,row" line per block. Returns the exit code.
+int renderSongFile(const char* command, Song* song, long blocks, const std::string& output,
+                   const std::string& clockPath);
+// The song as a standard Extended Module file (row-major patterns,
+// instruments with their 16-bit samples delta-coded).
+void exportXm(const Song* song, std::vector<uint8_t>* bytes);

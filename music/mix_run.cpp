@@ -1,0 +1,115 @@
+// The frame loop of one mixer run, twice: the plain loop that defines the
+// result, and an AVX2 loop over eight frames of the voice at once that
+// performs the very same single-precision operations in the same order.
+#include "music/music_local.h"
+
+#include <cstddef>
+#include <immintrin.h>
+
+namespace {
+
+// Frames [first, run.frames) of the run, one at a time.
+void mixFrames(const MixRun& run, int first)
+{
+    uint64_t position = run.backward ? run.position - uint64_t(first) * run.step
+                                     : run.position + uint64_t(first) * run.step;
+    float* out = run.destination;
+    for (int j = first; j < run.frames; ++j) {
+        const size_t i = size_t(position >> 32);
+        const float t = float(uint32_t(position)) * 0x1p-32f;
+        const int a = run.data[i];
+        const int b = run.data[i + 1];   // the guard point or the slack past the last frame
+        const float s = float(a) + float(b - a) * t;
+        const float gl = run.leftGains ? run.leftGains[j] : run.leftGain;
+        const float gr = run.rightGains ? run.rightGains[j] : run.rightGain;
+        out[2 * j] += s * gl;
+        out[2 * j + 1] += s * gr;
+        position = run.backward ? position - run.step : position + run.step;
+    }
+}
+
+__attribute__((target("avx2"))) void mixFramesAvx2(const MixRun& run)
+{
+    const int frames = run.frames;
+    const uint64_t step = run.backward ? uint64_t(0) - run.step : run.step;   // modular: backward adds -step
+    const uint64_t p = run.position;
+    __m256i positions0 = _mm256_set_epi64x(int64_t(p + 3 * step), int64_t(p + 2 * step), int64_t(p + step), int64_t(p));
+    __m256i positions1 = _mm256_add_epi64(positions0, _mm256_set1_epi64x(int64_t(4 * step)));
+    const __m256i advance = _mm256_set1_epi64x(int64_t(8 * step));
+    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256 two16 = _mm256_set1_ps(65536.0f);
+    const __m256 twoMinus32 = _mm256_set1_ps(0x1p-32f);
+    const __m256 leftGain = _mm256_set1_ps(run.leftGain);
+    const __m256 rightGain = _mm256_set1_ps(run.rightGain);
+    const int* base = reinterpret_cast<const int*>(run.data);
+    float* out = run.destination;
+
+    int j = 0;
+    for (; j + 8 <= frames; j += 8) {
+        // Fractions and frame indices of eight positions, each as 32-bit lanes.
+        const __m256i a = _mm256_permutevar8x32_epi32(positions0, split);
+        const __m256i b = _mm256_permutevar8x32_epi32(positions1, split);
+        const __m256i fraction = _mm256_permute2x128_si256(a, b, 0x20);
+        const __m256i index = _mm256_permute2x128_si256(a, b, 0x31);
+        // One 32-bit load per frame brings frame i and frame i + 1.
+        const __m256i pair = _mm256_i32gather_epi32(base, index, 2);
+        const __m256i first = _mm256_srai_epi32(_mm256_slli_epi32(pair, 16), 16);
+        const __m256i second = _mm256_srai_epi32(pair, 16);
+        // The fraction as a float, rounded once: both halves convert exactly, their sum rounds.
+        const __m256 high = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fraction, 16)), two16);
+        const __m256 low = _mm256_cvtepi32_ps(_mm256_and_si256(fraction, low16));
+        const __m256 t = _mm256_mul_ps(_mm256_add_ps(high, low), twoMinus32);
+        const __m256 s = _mm256_add_ps(_mm256_cvtepi32_ps(first),
+                                       _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(second, first)), t));
+        __m256 left, right;
+        if (run.leftGains) {
+            left = _mm256_mul_ps(s, _mm256_loadu_ps(run.leftGains + j));
+            right = _mm256_mul_ps(s, _mm256_loadu_ps(run.rightGains + j));
+        } else {
+            left = _mm256_mul_ps(s, leftGain);
+            right = _mm256_mul_ps(s, rightGain);
+        }
+        const __m256 interleaved0 = _mm256_unpacklo_ps(left, right);   // frames 0 1 | 4 5
+        const __m256 interleaved1 = _mm256_unpackhi_ps(left, right);   // frames 2 3 | 6 7
+        float* o = out + 2 * j;
+        _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), _mm256_permute2f128_ps(interleaved0, interleaved1, 0x20)));
+        _mm256_storeu_ps(o + 8,
+                         _mm256_add_ps(_mm256_loadu_ps(o + 8), _mm256_permute2f128_ps(interleaved0, interleaved1, 0x31)));
+        positions0 = _mm256_add_epi64(positions0, advance);
+        positions1 = _mm256_add_epi64(positions1, advance);
+    }
+    mixFrames(run, j);
+}
+
+bool detectAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+const bool hasAvx2 = detectAvx2();
+
+}  // namespace
+
+void mixRunPlain(const MixRun& run)
+{
+    mixFrames(run, 0);
+}
+
+bool fastMixAvailable()
+{
+    return hasAvx2;
+}
+
+void mixRunFast(const MixRun& run)
+{
+    // The gather takes signed 32-bit frame indices.
+    const uint64_t travel = uint64_t(run.frames) * run.step;
+    const uint64_t last = run.backward ? run.position : run.position + travel;
+    if (!hasAvx2 || (last >> 32) >= (uint64_t(1) << 31) - 2) {
+        mixFrames(run, 0);
+        return;
+    }
+    mixFramesAvx2(run);
+}
