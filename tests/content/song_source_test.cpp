@@ -270,7 +270,7 @@ TEST(SongSource, DecompiledTextCompilesToTheSameBlock)
 TEST(SongSource, DecompilerReadsOtherCodingsOfTheSameCells)
 {
     // One channel, one pattern: the cells the loader treats alike in another coding.
-    std::vector<uint8_t> block = {1, 0, 1, 0, 1, 0, 0, 0, 1, 0, 3, 0, 130, 0, 0};
+    std::vector<uint8_t> block = {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 3, 0, 130, 0, 0};
     const std::vector<uint8_t> cells[] = {
         {0, 0, 0, 0, 0},     // an empty plain cell
         {0xE3, 49, 1},       // bits 5 and 6 are ignored
@@ -280,7 +280,8 @@ TEST(SongSource, DecompilerReadsOtherCodingsOfTheSameCells)
     };
     for (const auto& c : cells) block.insert(block.end(), c.begin(), c.end());
     block.insert(block.end(), 64 - 5, 0x80);
-    block.push_back(0x7E);   // a byte after the last instrument, never read
+    block.insert(block.end(), 2 + 234, 0);   // an instrument without samples
+    block.push_back(0x7E);                   // a byte after the last instrument, never read
     std::string text, error;
     ASSERT_TRUE(decompileSong(block.data(), block.size(), &text, &error)) << error;
     for (const char* row : {"00 | --- .. ... ...", "01 | C-4 01 ... ...", "02 | === .. ... ...",
@@ -292,26 +293,36 @@ TEST(SongSource, DecompilerReadsOtherCodingsOfTheSameCells)
 TEST(SongSource, DecompilerRejectsWhatThePlayerCannotPlay)
 {
     const std::vector<uint8_t> good = compiled(Fixture{}.text());
+    // Everything the compiler would refuse is refused here too, so printed
+    // text always compiles.
     struct Case {
-        size_t offset;   // byte to change, or SIZE_MAX to cut the block at `value`
-        uint8_t value;
+        size_t offset;                // bytes to change, or SIZE_MAX to cut the block to bytes[0]
+        std::vector<uint8_t> bytes;
         const char* message;
     } cases[] = {
-        {2, 33, "33 channels"},
-        {8, 0, "no linear-frequency flag"},
-        {10, 0, "speed 0"},
-        {14, 5, "plays pattern 5, which is not stored"},
-        {FirstCell, 98, "note byte 98"},
-        {FirstCell + 256, 17, "17 samples"},
-        {SIZE_MAX, 10, "shorter than the 14-byte header"},
-        {SIZE_MAX, 100, "ends inside pattern 0"},
+        {2, {33}, "33 channels"},
+        {8, {0}, "no linear-frequency flag"},
+        {10, {0}, "speed 0"},
+        {14, {5}, "plays pattern 5, which is not stored"},
+        {FirstCell, {98}, "note byte 98"},
+        {FirstCell, {0x82, 3}, "row 0 channel 0: instrument 03 of 2"},
+        {FirstCell, {0x84, 0x05}, "'v05' does nothing"},
+        {FirstCell, {0x84, 0x80}, "'v80' slides by 0"},
+        {FirstCell, {0x98, 1, 0x20}, "effect '120' does nothing"},
+        {FirstCell, {0x98, 15, 0}, "F00 sets speed 0"},
+        {FirstCell, {0x98, 20, 1}, "K takes no parameter"},
+        {FirstCell, {0x88, 36}, "effect 36 has no letter"},
+        {FirstCell + 256, {17}, "17 samples"},
+        {FirstCell + 256 + 236 + 3, {0x80}, "lengths of 2 GB or more"},
+        {SIZE_MAX, {10}, "shorter than the 14-byte header"},
+        {SIZE_MAX, {100}, "ends inside pattern 0"},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bad = good;
         if (c.offset == SIZE_MAX)
-            bad.resize(c.value);
+            bad.resize(c.bytes[0]);
         else
-            bad[c.offset] = c.value;
+            std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + long(c.offset));
         std::string text, error;
         EXPECT_FALSE(decompileSong(bad.data(), bad.size(), &text, &error)) << c.message;
         EXPECT_NE(error.find(c.message), std::string::npos) << "wanted " << c.message << ", got " << error;

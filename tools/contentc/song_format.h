@@ -73,4 +73,8 @@ std::string formatSong(const SongModule& song);
 // Cell fields as written in a row, e.g. "C-4", "01", "v22", "850"; empty
 // fields as "---", "..", "...", "...".
 std::string formatNote(uint8_t note);
+// Why the player would not sound a volume column byte (not 0) or an effect
+// (not 0 with parameter 0) as written; empty when it would.
+std::string volumeFault(uint8_t volume);
+std::string effectFault(uint8_t effect, uint8_t parameter);
 std::string formatCell(const SongCell& cell);

@@ -162,19 +162,9 @@ bool parseVolume(const std::string& text, uint8_t* volume, std::string* message)
                    "vCx pan, vDx vEx pan slide, ... for none)";
         return false;
     }
-    const int high = v >> 4, low = v & 15;
-    const bool set = v >= 0x10 && v <= 0x50;
-    const bool slide = (high >= 6 && high <= 9) || high == 0xD || high == 0xE;
-    if (set || high == 0xC || (slide && low != 0)) {
-        *volume = uint8_t(v);
-        return true;
-    }
-    if (slide) {
-        *message = "volume column '" + text + "' slides by 0 and does nothing";
-    } else {
-        *message = "volume column '" + text + "' does nothing in this player (v10..v50, v6x..v9x, vCx..vEx)";
-    }
-    return false;
+    *message = volumeFault(uint8_t(v));
+    *volume = uint8_t(v);
+    return message->empty();
 }
 
 bool parseEffect(const std::string& text, uint8_t* effect, uint8_t* parameter, std::string* message)
@@ -194,35 +184,14 @@ bool parseEffect(const std::string& text, uint8_t* effect, uint8_t* parameter, s
         *message = "'" + text + "' is not an effect (a letter or digit and two hex digits, ... for none)";
         return false;
     }
-    switch (e) {
-    case 0:
-        if (p == 0) {
-            *message = "arpeggio 000 does nothing; write ... for no effect";
-            return false;
-        }
-        break;
-    case 8:
-        break;
-    case 15:
-        if (p == 0) {
-            *message = "F00 sets speed 0; speeds are F01..F1F, tempos F20..FFF";
-            return false;
-        }
-        break;
-    case SongEffectKeyOff:
-        if (p != 0) {
-            *message = "key-off K takes no parameter: write K00";
-            return false;
-        }
-        break;
-    default:
-        *message = "effect '" + text + "' does nothing in this player (0xy arpeggio, 8xx panning, "
-                   "Fxx speed or tempo, K00 key-off)";
+    if (e == 0 && p == 0) {
+        *message = "arpeggio 000 does nothing; write ... for no effect";
         return false;
     }
+    *message = effectFault(uint8_t(e), uint8_t(p));
     *effect = uint8_t(e);
     *parameter = uint8_t(p);
-    return true;
+    return message->empty();
 }
 
 void SongParser::parseLine(const SourceLine& line)

@@ -155,6 +155,11 @@ bool decodeSong(const uint8_t* bytes, size_t size, SongModule* song, std::string
             if (f[0] > SongKeyOff) return *error = where + ": note byte " + std::to_string(f[0]), false;
             if (f[1] > SongMaxInstruments) f[1] = 0;   // the loader drops such numbers
             if (f[3] >= 36) return *error = where + ": effect " + std::to_string(f[3]) + " has no letter", false;
+            if (f[1] > instruments)
+                return *error = where + ": instrument " + hex2(f[1]) + " of " + std::to_string(instruments), false;
+            std::string fault = f[2] ? volumeFault(f[2]) : std::string();
+            if (fault.empty() && (f[3] || f[4])) fault = effectFault(f[3], f[4]);
+            if (!fault.empty()) return *error = where + ": " + fault, false;
             cells[row * channels + channel] = SongCell{f[0], f[1], f[2], f[3], f[4]};
         }
         song->patterns.push_back(std::move(cells));
@@ -187,6 +192,8 @@ bool decodeSong(const uint8_t* bytes, size_t size, SongModule* song, std::string
                 s.lengthBytes = in.u32();
                 s.loopStartBytes = in.u32();
                 s.loopLengthBytes = in.u32();
+                if ((s.lengthBytes | s.loopStartBytes | s.loopLengthBytes) > 0x7FFFFFFFu && !in.overrun)
+                    return *error = name + " sample " + std::to_string(j) + ": lengths of 2 GB or more", false;
                 s.volume = uint8_t(in.u8());
                 s.finetune = int8_t(in.u8());
                 const uint8_t type = uint8_t(in.u8());

@@ -22,6 +22,37 @@ static char effectLetter(uint8_t effect)
     return '?';
 }
 
+std::string volumeFault(uint8_t v)
+{
+    const int high = v >> 4, low = v & 15;
+    const bool slide = (high >= 6 && high <= 9) || high == 0xD || high == 0xE;
+    if ((v >= 0x10 && v <= 0x50) || high == 0xC || (slide && low != 0)) return {};
+    char text[8];
+    std::snprintf(text, sizeof text, "v%02X", v);
+    if (slide) return std::string("volume column '") + text + "' slides by 0 and does nothing";
+    return std::string("volume column '") + text + "' does nothing in this player (v10..v50, v6x..v9x, vCx..vEx)";
+}
+
+std::string effectFault(uint8_t effect, uint8_t parameter)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%c%02X", effectLetter(effect), parameter);
+    switch (effect) {
+    case 0:
+    case 8:
+        return {};
+    case 15:
+        if (parameter == 0) return "F00 sets speed 0; speeds are F01..F1F, tempos F20..FFF";
+        return {};
+    case SongEffectKeyOff:
+        if (parameter != 0) return "key-off K takes no parameter: write K00";
+        return {};
+    default:
+        return std::string("effect '") + text +
+               "' does nothing in this player (0xy arpeggio, 8xx panning, Fxx speed or tempo, K00 key-off)";
+    }
+}
+
 std::string formatCell(const SongCell& cell)
 {
     char text[32];
