@@ -4,8 +4,8 @@
 bool compileCredits(const KindJob& job, std::string* cpp, Diagnostics& diag);
 
 const ContentKind contentKinds[] = {
-    {"credits", "the two credits pages (first page, second page)", compileCredits},
     {"patches", "instrument patches: content/patches/*.txt -> patchTable, patchSizes", compilePatches},
+    {"credits", "the two credits pages (first page, second page)", compileCredits},
     {"song", "the song module: content/song/song.txt -> songBlock, songBlockSize", compileSongKind},
     {nullptr, nullptr, nullptr},   // end marker; kinds are added above it
 };
