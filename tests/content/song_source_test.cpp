@@ -222,6 +222,21 @@ TEST(SongSource, PlayerLimitsOnCountsAreReported)
         EXPECT_EQ(diag.messages[0], "song.txt:3: more than 256 order entries");
     }
     {
+        Fixture f;
+        f.head = "song channels=2 speed=3 bpm=130\n";
+        for (int i = 1; i <= 129; ++i) {
+            char line[32];
+            std::snprintf(line, sizeof line, "instrument %02X\n", i);
+            f.head += line;
+        }
+        f.head += "order 0\n";
+        Diagnostics diag;
+        std::vector<uint8_t> block;
+        EXPECT_FALSE(compile(f.text(), &block, &diag));
+        ASSERT_EQ(diag.messages.size(), 1u);
+        EXPECT_EQ(diag.messages[0], "song.txt:130: more than 128 instruments (cells can name 01 to 80)");
+    }
+    {
         // A missing pattern in the middle, a short pattern, a repeated one.
         Fixture f;
         f.tail = "pattern 3\n00 | --- .. ... ... | --- .. ... ...\npattern 0\n";
