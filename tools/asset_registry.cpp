@@ -5,8 +5,15 @@
 
 #include <cstring>
 
+// The song block, the one stream the in-memory file serves.
+static void listSong(std::vector<EmbeddedAsset>* assets)
+{
+    assets->push_back({"song", songBlock, uint32_t(songBlockSize), -1, -1});
+}
+
 const EmbeddedAssetKind embeddedAssetKinds[] = {
     {"texture directory", &textureDirectory, nullptr},
+    {"song", nullptr, listSong},
 };
 const int embeddedAssetKindCount = int(sizeof embeddedAssetKinds / sizeof embeddedAssetKinds[0]);
 
