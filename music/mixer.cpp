@@ -158,7 +158,9 @@ void mixVoice(Voice& v, float* destination, int frames, RunLoop runLoop)
         } else {
             mix.leftGain = float(v.leftVolume) / 255.0f;
             mix.rightGain = float(v.rightVolume) / 255.0f;
-            if (run > 0) runLoop(mix);
+            // A silent voice (a faded-out note playing on) would add only
+            // zeros, which change no sum that starts from +0: it just moves on.
+            if (run > 0 && (v.leftVolume != 0 || v.rightVolume != 0)) runLoop(mix);
         }
         if (v.direction == Backward)
             v.position -= uint64_t(run) * v.step;
