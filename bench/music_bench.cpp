@@ -30,6 +30,7 @@ void runLoop(benchmark::State& state, void (*loop)(const MixRun&))
     Fixture f;
     MixRun run{};
     run.data = f.data.data();
+    run.bufferFrames = f.data.size();
     run.position = 1000ull << 32;
     run.step = (1ull << 32) + 123456789;   // about 1.03 frames per frame
     run.frames = 884;

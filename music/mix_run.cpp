@@ -52,13 +52,34 @@ __attribute__((target("avx2"))) void mixFramesAvx2(const MixRun& run)
     const __m256 leftGain = _mm256_set1_ps(run.leftGain);
     const __m256 rightGain = _mm256_set1_ps(run.rightGain);
     const int* base = reinterpret_cast<const int*>(run.data);
+    const bool window = !run.backward && run.step < (uint64_t(15) << 29);   // 1.875
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i seven = _mm256_set1_epi32(7);
+    uint64_t scalar = p;
     float* out = run.destination;
     int j = 0;
     for (; j + 8 <= frames; j += 8) {
-        // One 32-bit load per frame brings frame i and frame i + 1.
-        const __m256i pair = _mm256_i32gather_epi32(base, index, 2);
-        const __m256i first = _mm256_srai_epi32(_mm256_slli_epi32(pair, 16), 16);
-        const __m256i second = _mm256_srai_epi32(pair, 16);
+        __m256i first, second;
+        const uint32_t lowest = uint32_t(scalar >> 32);
+        if (window && size_t(lowest) + 16 <= run.bufferFrames) {
+            // Eight frames at steps below 1.875 lie within 16 frames of the
+            // first: one load and two-table permutes instead of a gather.
+            const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run.data + lowest));
+            const __m256i table0 = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(w));
+            const __m256i table1 = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(w, 1));
+            const __m256i offset = _mm256_sub_epi32(index, _mm256_set1_epi32(int(lowest)));
+            const __m256i offset1 = _mm256_add_epi32(offset, one);
+            first = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(table0, offset),
+                                       _mm256_permutevar8x32_epi32(table1, offset), _mm256_cmpgt_epi32(offset, seven));
+            second = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(table0, offset1),
+                                        _mm256_permutevar8x32_epi32(table1, offset1), _mm256_cmpgt_epi32(offset1, seven));
+        } else {
+            // One 32-bit load per frame brings frame i and frame i + 1.
+            const __m256i pair = _mm256_i32gather_epi32(base, index, 2);
+            first = _mm256_srai_epi32(_mm256_slli_epi32(pair, 16), 16);
+            second = _mm256_srai_epi32(pair, 16);
+        }
+        scalar += step8;
         // The fraction as a float, rounded once: both halves convert exactly, their sum rounds.
         const __m256 high = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fraction, 16)), two16);
         const __m256 low = _mm256_cvtepi32_ps(_mm256_and_si256(fraction, low16));

@@ -127,6 +127,7 @@ void mixVoice(Voice& v, float* destination, int frames, RunLoop runLoop)
         // 3. The run's frames.
         MixRun mix{};
         mix.data = s.data;
+        mix.bufferFrames = size_t(s.length) + 8;
         mix.position = v.position;
         mix.step = v.step;
         mix.backward = v.direction == Backward;

@@ -3,6 +3,7 @@
 
 #include "music/music.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // ---- loader ---------------------------------------------------------------
@@ -101,6 +102,7 @@ void floatToPcm16(int16_t* destination, const float* source, int frames);
 // gains, added into stereo `destination`. Constant gains, or one gain per frame.
 struct MixRun {
     const int16_t* data;
+    size_t bufferFrames;                        // frames in data's buffer: length + 8
     uint64_t position;
     uint64_t step;
     bool backward;
