@@ -96,6 +96,8 @@ void mixVoices(float* destination, int frames);
 void mixVoicesReference(float* destination, int frames);
 // Nearest integer, ties to even, clamped to 16 bits.
 void floatToPcm16(int16_t* destination, const float* source, int frames);
+// The same one value at a time, as the fast one is checked against.
+void floatToPcm16Reference(int16_t* destination, const float* source, int frames);
 
 // The frame loop of one run: `frames` interpolated frames from `data` at
 // 32.32 `position` (advanced, or moved back, by `step` per frame), times the
