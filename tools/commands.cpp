@@ -5,6 +5,7 @@ int cmdFrame(int argc, char** argv);
 int cmdBench(int argc, char** argv);
 int cmdSample(int argc, char** argv);
 int cmdPatch(int argc, char** argv);
+int cmdCredits(int argc, char** argv);
 int cmdSong(int argc, char** argv);
 int cmdModule(int argc, char** argv);
 int cmdXm(int argc, char** argv);
@@ -15,6 +16,7 @@ const ToolCommand toolCommands[] = {
     {"bench", "[--size WxH]", "time every start-up phase offscreen, and peak memory", cmdBench},
     {"sample", "N -o FILE(.wav|.raw)", "write instrument N's synthesised sample as the loader builds it", cmdSample},
     {"patch", "--file FILE.bin -o FILE(.raw|.wav)", "render one compiled patch file", cmdPatch},
+    {"credits", "-o DIR", "write the two credits pages as the show builds them, DIR/page1.png and page2.png", cmdCredits},
     {"song", "-o FILE.wav|FILE.raw [--seconds S] [--clock FILE.csv]", "render the embedded song offline, with its clock per block", cmdSong},
     {"module", "--file FILE.bin -o FILE.wav|FILE.raw [--blocks N] [--clock FILE.csv]", "render a module stream from disk offline", cmdModule},
     {"xm", "-o FILE.xm [--file FILE.bin]", "convert the embedded song (or a stream) into an Extended Module file", cmdXm},
