@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -194,4 +195,20 @@ TEST(NullOutput, TheClockRunsWithoutASoundDevice)
     closeOutput();
     EXPECT_EQ(platformSoundPosition(), 0u) << "closed";
     platformSoundForceNull(false);
+}
+
+TEST(NullOutput, AProgramMayEndWhileTheMusicPlays)
+{
+    // The show returns from main without freeSong when it gets the quit
+    // message: the live audio thread must not take the exit down with it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platformSoundForceNull(true);
+            openOutput(44100);
+            playSong(buildSong(tune()));
+            platformSleep(20);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
