@@ -33,29 +33,53 @@ __attribute__((target("avx2"))) void mixFramesAvx2(const MixRun& run)
     const int frames = run.frames;
     const uint64_t step = run.backward ? uint64_t(0) - run.step : run.step;   // modular: backward adds -step
     const uint64_t p = run.position;
-    __m256i positions0 = _mm256_set_epi64x(int64_t(p + 3 * step), int64_t(p + 2 * step), int64_t(p + step), int64_t(p));
-    __m256i positions1 = _mm256_add_epi64(positions0, _mm256_set1_epi64x(int64_t(4 * step)));
-    const __m256i advance = _mm256_set1_epi64x(int64_t(8 * step));
-    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    // Positions of eight consecutive frames, split into fraction and frame index lanes.
+    alignas(32) uint32_t f0[8], i0[8];
+    for (int k = 0; k < 8; ++k) {
+        const uint64_t q = p + uint64_t(k) * step;
+        f0[k] = uint32_t(q);
+        i0[k] = uint32_t(q >> 32);
+    }
+    __m256i fraction = _mm256_load_si256(reinterpret_cast<const __m256i*>(f0));
+    __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(i0));
+    const uint64_t step8 = 8 * step;
+    const __m256i fractionStep = _mm256_set1_epi32(int(uint32_t(step8)));
+    const __m256i indexStep = _mm256_set1_epi32(int(uint32_t(step8 >> 32)));
+    const __m256i sign = _mm256_set1_epi32(int(0x80000000u));
     const __m256i low16 = _mm256_set1_epi32(0xFFFF);
     const __m256 two16 = _mm256_set1_ps(65536.0f);
     const __m256 twoMinus32 = _mm256_set1_ps(0x1p-32f);
     const __m256 leftGain = _mm256_set1_ps(run.leftGain);
     const __m256 rightGain = _mm256_set1_ps(run.rightGain);
     const int* base = reinterpret_cast<const int*>(run.data);
+    const bool window = !run.backward && run.step < (uint64_t(15) << 29);   // 1.875
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i seven = _mm256_set1_epi32(7);
+    uint64_t scalar = p;
     float* out = run.destination;
-
     int j = 0;
     for (; j + 8 <= frames; j += 8) {
-        // Fractions and frame indices of eight positions, each as 32-bit lanes.
-        const __m256i a = _mm256_permutevar8x32_epi32(positions0, split);
-        const __m256i b = _mm256_permutevar8x32_epi32(positions1, split);
-        const __m256i fraction = _mm256_permute2x128_si256(a, b, 0x20);
-        const __m256i index = _mm256_permute2x128_si256(a, b, 0x31);
-        // One 32-bit load per frame brings frame i and frame i + 1.
-        const __m256i pair = _mm256_i32gather_epi32(base, index, 2);
-        const __m256i first = _mm256_srai_epi32(_mm256_slli_epi32(pair, 16), 16);
-        const __m256i second = _mm256_srai_epi32(pair, 16);
+        __m256i first, second;
+        const uint32_t lowest = uint32_t(scalar >> 32);
+        if (window && size_t(lowest) + 16 <= run.bufferFrames) {
+            // Eight frames at steps below 1.875 lie within 16 frames of the
+            // first: one load and two-table permutes instead of a gather.
+            const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run.data + lowest));
+            const __m256i table0 = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(w));
+            const __m256i table1 = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(w, 1));
+            const __m256i offset = _mm256_sub_epi32(index, _mm256_set1_epi32(int(lowest)));
+            const __m256i offset1 = _mm256_add_epi32(offset, one);
+            first = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(table0, offset),
+                                       _mm256_permutevar8x32_epi32(table1, offset), _mm256_cmpgt_epi32(offset, seven));
+            second = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(table0, offset1),
+                                        _mm256_permutevar8x32_epi32(table1, offset1), _mm256_cmpgt_epi32(offset1, seven));
+        } else {
+            // One 32-bit load per frame brings frame i and frame i + 1.
+            const __m256i pair = _mm256_i32gather_epi32(base, index, 2);
+            first = _mm256_srai_epi32(_mm256_slli_epi32(pair, 16), 16);
+            second = _mm256_srai_epi32(pair, 16);
+        }
+        scalar += step8;
         // The fraction as a float, rounded once: both halves convert exactly, their sum rounds.
         const __m256 high = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fraction, 16)), two16);
         const __m256 low = _mm256_cvtepi32_ps(_mm256_and_si256(fraction, low16));
@@ -76,8 +100,11 @@ __attribute__((target("avx2"))) void mixFramesAvx2(const MixRun& run)
         _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), _mm256_permute2f128_ps(interleaved0, interleaved1, 0x20)));
         _mm256_storeu_ps(o + 8,
                          _mm256_add_ps(_mm256_loadu_ps(o + 8), _mm256_permute2f128_ps(interleaved0, interleaved1, 0x31)));
-        positions0 = _mm256_add_epi64(positions0, advance);
-        positions1 = _mm256_add_epi64(positions1, advance);
+        // 64-bit positions kept as 32-bit halves: the carry out of the fraction goes to the index.
+        const __m256i next = _mm256_add_epi32(fraction, fractionStep);
+        const __m256i carry = _mm256_cmpgt_epi32(_mm256_xor_si256(fraction, sign), _mm256_xor_si256(next, sign));
+        fraction = next;
+        index = _mm256_sub_epi32(_mm256_add_epi32(index, indexStep), carry);
     }
     mixFrames(run, j);
 }

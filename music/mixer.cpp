@@ -6,6 +6,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 Voice voices[VoiceSlots];
 
 namespace {
@@ -127,6 +131,7 @@ void mixVoice(Voice& v, float* destination, int frames, RunLoop runLoop)
         // 3. The run's frames.
         MixRun mix{};
         mix.data = s.data;
+        mix.bufferFrames = size_t(s.length) + 8;
         mix.position = v.position;
         mix.step = v.step;
         mix.backward = v.direction == Backward;
@@ -158,7 +163,9 @@ void mixVoice(Voice& v, float* destination, int frames, RunLoop runLoop)
         } else {
             mix.leftGain = float(v.leftVolume) / 255.0f;
             mix.rightGain = float(v.rightVolume) / 255.0f;
-            if (run > 0) runLoop(mix);
+            // A silent voice (a faded-out note playing on) would add only
+            // zeros, which change no sum that starts from +0: it just moves on.
+            if (run > 0 && (v.leftVolume != 0 || v.rightVolume != 0)) runLoop(mix);
         }
         if (v.direction == Backward)
             v.position -= uint64_t(run) * v.step;
@@ -206,7 +213,7 @@ void mixVoicesReference(float* destination, int frames)
     mixAll(destination, frames, mixRunPlain);
 }
 
-void floatToPcm16(int16_t* destination, const float* source, int frames)
+void floatToPcm16Reference(int16_t* destination, const float* source, int frames)
 {
     if (frames <= 0 || !destination || !source) return;
     for (int i = 0; i < 2 * frames; ++i) {
@@ -219,4 +226,23 @@ void floatToPcm16(int16_t* destination, const float* source, int frames)
         else
             destination[i] = int16_t(std::lrint(v));   // nearest, ties to even
     }
+}
+
+void floatToPcm16(int16_t* destination, const float* source, int frames)
+{
+    if (frames <= 0 || !destination || !source) return;
+    int i = 0;
+#if defined(__SSE2__)
+    // Clamped in float, then converted in the default rounding mode (nearest,
+    // ties to even): the same integers as the plain loop, eight at a time.
+    const __m128 high = _mm_set1_ps(32767.0f);
+    const __m128 low = _mm_set1_ps(-32768.0f);
+    for (; i + 8 <= 2 * frames; i += 8) {
+        const __m128 a = _mm_max_ps(_mm_min_ps(_mm_loadu_ps(source + i), high), low);
+        const __m128 b = _mm_max_ps(_mm_min_ps(_mm_loadu_ps(source + i + 4), high), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i),
+                         _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
+    }
+#endif
+    if (i < 2 * frames) floatToPcm16Reference(destination + i, source + i, (2 * frames - i) / 2);
 }

@@ -3,6 +3,7 @@
 
 #include "music/music.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // ---- loader ---------------------------------------------------------------
@@ -95,12 +96,15 @@ void mixVoices(float* destination, int frames);
 void mixVoicesReference(float* destination, int frames);
 // Nearest integer, ties to even, clamped to 16 bits.
 void floatToPcm16(int16_t* destination, const float* source, int frames);
+// The same one value at a time, as the fast one is checked against.
+void floatToPcm16Reference(int16_t* destination, const float* source, int frames);
 
 // The frame loop of one run: `frames` interpolated frames from `data` at
 // 32.32 `position` (advanced, or moved back, by `step` per frame), times the
 // gains, added into stereo `destination`. Constant gains, or one gain per frame.
 struct MixRun {
     const int16_t* data;
+    size_t bufferFrames;                        // frames in data's buffer: length + 8
     uint64_t position;
     uint64_t step;
     bool backward;

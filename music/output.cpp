@@ -37,7 +37,9 @@ Song* currentSong;
 std::atomic<bool> stopRequested;
 std::atomic<bool> busy;
 std::atomic<bool> threadFinished{true};
-std::thread audioThread;
+// Never destroyed with the program: a process that ends while the music
+// plays (as the show does on a quit message) must not stop on a live thread.
+std::thread* audioThread;
 
 // A timing record in one word, so a reader never sees half of one:
 // bits 0..31 timeMs, 32..39 order, 40..47 row.
@@ -212,7 +214,7 @@ bool playSong(Song* song)
     stopRequested.store(false);
     // Cleared here, not only by the thread, so a stopSong right away still waits for it.
     threadFinished.store(false);
-    audioThread = std::thread(audioThreadMain);
+    audioThread = new std::thread(audioThreadMain);
     return true;
 }
 
@@ -221,9 +223,11 @@ bool stopSong(Song* song)
     if (!song) return false;
     stopRequested.store(true);
     waitWhileBusy();
-    if (audioThread.joinable()) {
+    if (audioThread) {
         while (!threadFinished.load()) platformSleep(50);
-        audioThread.join();
+        audioThread->join();
+        delete audioThread;
+        audioThread = nullptr;
     }
     // The wave buffer stays: the device keeps repeating it until closeOutput.
     std::free(mixBuffer);
@@ -288,7 +292,7 @@ bool startOfflineRender(Song* song, int sampleRate)
 
 bool renderNextBlock(SongBlock* block)
 {
-    if (!currentSong || !timing || audioThread.joinable()) return false;
+    if (!currentSong || !timing || audioThread) return false;
     const int index = writeIndex;
     fillBlock();
     playIndex.store(index);

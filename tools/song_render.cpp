@@ -9,65 +9,23 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-// The tool's file callbacks: a stream held in memory, with the in-memory
-// file's rules (reads and seeks stop at the end).
-struct StreamFile {
-    const std::vector<uint8_t>* bytes;
-    int position;
-};
-const std::vector<uint8_t>* openedStream;
-
-void* streamOpen()
-{
-    return new StreamFile{openedStream, 0};
-}
-
-void streamClose(void* handle)
-{
-    delete static_cast<StreamFile*>(handle);
-}
-
-int streamRead(void* buffer, int length, void* handle)
-{
-    StreamFile* file = static_cast<StreamFile*>(handle);
-    const int size = int(file->bytes->size());
-    if (length < 0) return 0;
-    if (file->position + length >= size) length = size - file->position;
-    if (length <= 0) return 0;
-    std::memcpy(buffer, file->bytes->data() + file->position, size_t(length));
-    file->position += length;
-    return length;
-}
-
-int streamSeek(void* handle, int offset, uint8_t origin)
-{
-    StreamFile* file = static_cast<StreamFile*>(handle);
-    const long size = long(file->bytes->size());
-    long position = file->position;
-    if (origin == 0) position = offset;
-    else if (origin == 1) position += offset;
-    else if (origin == 2) position = size + offset;
-    file->position = int(position < 0 ? 0 : position > size ? size : position);
-    return file->position;
-}
-
-}  // namespace
 
 Song* loadEmbeddedSong()
 {
+    // As the show's one load: the synthesizer's shared cursor from its start.
+    resetSegmentCursor();
+    setMemoryFileSource(nullptr, 0);
     setFileCallbacks(memoryFileOpen, memoryFileClose, memoryFileRead, memoryFileSeek);
     return loadSong(synthSampleCallback);
 }
 
 Song* loadSongStream(const std::vector<uint8_t>& stream)
 {
-    openedStream = &stream;
-    setFileCallbacks(streamOpen, streamClose, streamRead, streamSeek);
-    Song* song = loadSong(nullptr);
-    // Later loads go back to the embedded song.
+    static const uint8_t nothing = 0;   // an empty stream, not the embedded one
     setFileCallbacks(memoryFileOpen, memoryFileClose, memoryFileRead, memoryFileSeek);
+    setMemoryFileSource(stream.empty() ? &nothing : stream.data(), int(stream.size()));
+    Song* song = loadSong(nullptr);
+    setMemoryFileSource(nullptr, 0);   // later loads read the embedded song again
     return song;
 }
 

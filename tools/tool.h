@@ -122,3 +122,5 @@ int renderSongFile(const char* command, Song* song, long blocks, const std::stri
 // The song as a standard Extended Module file (row-major patterns,
 // instruments with their 16-bit samples delta-coded).
 void exportXm(const Song* song, std::vector<uint8_t>* bytes);
+// A dense 16-channel module stream (sample data included) for benchmarks.
+std::vector<uint8_t> denseSongStream();

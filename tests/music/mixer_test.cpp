@@ -220,6 +220,26 @@ TEST(FloatToPcm16, RoundsToEvenAndClamps)
     EXPECT_EQ(untouched[1], 5);
 }
 
+TEST(FloatToPcm16, TheVectorLoopGivesThePlainLoopsIntegers)
+{
+    std::mt19937 random(3);
+    std::vector<float> in;
+    for (int i = 0; i < 4000; ++i) {
+        const int kind = i % 4;
+        const float wide = std::uniform_real_distribution<float>(-50000.0f, 50000.0f)(random);
+        const float tie = float(std::uniform_int_distribution<int>(-33000, 33000)(random)) + 0.5f;
+        in.push_back(kind == 0 ? wide : kind == 1 ? tie : kind == 2 ? std::nearbyint(wide) : wide / 1000.0f);
+    }
+    in.push_back(-0.0f);
+    in.push_back(0.5f);
+    // 4002 values: the last two are left to the plain tail.
+    const int frames = int(in.size() / 2);
+    std::vector<int16_t> fast(in.size(), 1), plain(in.size(), 1);
+    floatToPcm16(fast.data(), in.data(), frames);
+    floatToPcm16Reference(plain.data(), in.data(), frames);
+    EXPECT_EQ(fast, plain);
+}
+
 // ---- the three boundary mends --------------------------------------------
 
 TEST_F(Mixer, AOneFrameLoopAtAnAwkwardRateKeepsPlaying)

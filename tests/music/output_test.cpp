@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -122,8 +123,10 @@ TEST_F(Output, TheThreadRefillsEveryBlockTheDeviceHasLeft)
     ASSERT_TRUE(playSong(song));
     // The thread wakes to find the device five blocks on: it renders them all in one go.
     fakePosition = 5 * 884 * 4 + 100;
-    ASSERT_TRUE(waitFor(5000, [](const Song* s) { return getSongTime(s) != 19; }, song));
-    EXPECT_EQ(getSongTime(song), 19 * 6);
+    // playIndex moves on block by block while the thread renders: wait for the last.
+    ASSERT_TRUE(waitFor(5000, [](const Song* s) { return getSongTime(s) == 19 * 6; }, song));
+    platformSleep(20);
+    EXPECT_EQ(getSongTime(song), 19 * 6) << "and no further than the device";
     const int order = getSongOrder(song), row = getSongRow(song);
     ASSERT_TRUE(stopSong(song));
     std::vector<int16_t> ring(fakeRing, fakeRing + fakeRingBytes / 2);
@@ -194,4 +197,20 @@ TEST(NullOutput, TheClockRunsWithoutASoundDevice)
     closeOutput();
     EXPECT_EQ(platformSoundPosition(), 0u) << "closed";
     platformSoundForceNull(false);
+}
+
+TEST(NullOutput, AProgramMayEndWhileTheMusicPlays)
+{
+    // The show returns from main without freeSong when it gets the quit
+    // message: the live audio thread must not take the exit down with it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platformSoundForceNull(true);
+            openOutput(44100);
+            playSong(buildSong(tune()));
+            platformSleep(20);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
