@@ -105,3 +105,22 @@ bool writeTextureRaw(const std::string& path, const uint32_t* image);
 void drawLabel(uint8_t* rgb, int width, int height, int x, int y, const std::string& text, int scale,
                uint8_t r, uint8_t g, uint8_t b);
 int labelWidth(const std::string& text, int scale);
+
+// ---- music: songs, offline renders, the XM export ------------------------
+
+struct Song;
+// The embedded song through the in-memory file and the synthesizer.
+Song* loadEmbeddedSong();
+// A module stream held in memory, its sample data read from the stream.
+Song* loadSongStream(const std::vector<uint8_t>& stream);
+bool readFileBytes(const std::string& path, std::vector<uint8_t>* bytes);
+// Renders `blocks` blocks of `song` offline from playSong's reset state into
+// a .wav (16-bit stereo, libsndfile) or .raw file, and, when `clockPath` is
+// not empty, one "block,timeMs,order,row" line per block. Returns the exit code.
+int renderSongFile(const char* command, Song* song, long blocks, const std::string& output,
+                   const std::string& clockPath);
+// The song as a standard Extended Module file (row-major patterns,
+// instruments with their 16-bit samples delta-coded).
+void exportXm(const Song* song, std::vector<uint8_t>* bytes);
+// A dense 16-channel module stream (sample data included) for benchmarks.
+std::vector<uint8_t> denseSongStream();
