@@ -138,3 +138,27 @@ void freeSong(Song* song);
 int getSongTime(const Song* song);
 int getSongOrder(const Song* song);
 int getSongRow(const Song* song);
+
+// Timing record of a block: song time at its end, and the low bytes of the
+// order position and row after its last tick.
+struct SongTiming {
+    int timeMs;
+    int order;
+    int row;
+};
+
+// ---- offline rendering ----------------------------------------------------
+
+// The output's own block path without a device or an audio thread, for the
+// tool and the benchmarks: the song is reset as playSong resets it, and each
+// renderNextBlock renders the next block as the audio thread would. stopSong
+// ends it. Not while a song plays on the device.
+struct SongBlock {
+    const int16_t* pcm;   // frames stereo frames, left first; valid until the next call
+    int frames;           // 884 at 44100 Hz
+    int timeMs;           // the block's timing record
+    int order;
+    int row;
+};
+bool startOfflineRender(Song* song, int sampleRate);
+bool renderNextBlock(SongBlock* block);

@@ -104,3 +104,19 @@ bool platformDrawTextAntialiased(const char* face, int cellHeight, const char* t
 // nothing. False when the face cannot be loaded at that height.
 bool platformDrawMonoText(const char* face, int height, int x, int y, const char* text, int count,
                           uint8_t* image, int width, int rows);
+
+// ---- sound ------------------------------------------------------------------
+
+// One looping ring of 16-bit stereo PCM (left first) that the device plays
+// over and over, and its play position in bytes. Where no device opens, or
+// the driver does not keep real time (dummy, disk), a null output stands in:
+// silent, its position advancing with the monotonic clock. Audio is
+// initialised on its own, after video, so a failing driver leaves video alone.
+bool platformSoundOpen(int sampleRate);               // false only for a rate no output can serve
+void platformSoundStart(const int16_t* ring, int bytes);   // plays the ring from byte 0, endlessly
+void platformSoundPublish();                          // the ring writes so far may be read by the device
+uint64_t platformSoundPosition();                     // bytes played since the start
+void platformSoundReset();                            // stops; the position is 0 again, the ring let go
+void platformSoundClose();
+bool platformSoundIsNull();                           // the open output is the null output
+void platformSoundForceNull(bool force);              // tools and tests: never open a device

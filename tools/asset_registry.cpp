@@ -5,9 +5,24 @@
 
 #include <cstring>
 
+// Instrument patches by instrument number, as "patchN"; the table's null entries are skipped.
+static void listPatches(std::vector<EmbeddedAsset>* assets)
+{
+    for (int i = 0; i < PatchTableSize; ++i)
+        if (patchTable[i]) assets->push_back({"patch" + std::to_string(i), patchTable[i], patchSizes[i], i, -1});
+}
+
+// The song block, the one stream the in-memory file serves.
+static void listSong(std::vector<EmbeddedAsset>* assets)
+{
+    assets->push_back({"song", songBlock, uint32_t(songBlockSize), -1, -1});
+}
+
 const EmbeddedAssetKind embeddedAssetKinds[] = {
     {"texture directory", &textureDirectory, nullptr},
     {"scene directory", &sceneDirectory, nullptr},
+    {"song", nullptr, listSong},
+    {"patch table", nullptr, listPatches},
 };
 const int embeddedAssetKindCount = int(sizeof embeddedAssetKinds / sizeof embeddedAssetKinds[0]);
 

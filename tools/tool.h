@@ -61,7 +61,7 @@ struct EmbeddedAsset {
     std::string name;       // its directory name, or "song", "patchN"
     const uint8_t* bytes;
     uint32_t size;
-    int row;                // row in its directory; -1 outside a directory
+    int row;                // row in its directory or index in its table; -1 for a single blob
     int records;            // stored record count; -1 when the format has none
 };
 // One kind of embedded content, listed by `assets` and reachable by `asset`.
@@ -97,9 +97,30 @@ bool compileTextureFile(const std::string& path, std::vector<uint8_t>* script);
 int writeTextureOutput(const char* command, const uint8_t* script, uint32_t size, const std::string& output,
                        bool mirror);
 bool isTextureOutputName(const std::string& output);
+// The image's 262144 bytes exactly: little-endian words, first row first, fourth byte included.
+bool writeTextureRaw(const std::string& path, const uint32_t* image);
 
 // A tiny built-in 5 x 7 bitmap font for labels: draws `text` into an RGB
 // image with its top-left at (x, y), each font pixel `scale` x `scale`.
 void drawLabel(uint8_t* rgb, int width, int height, int x, int y, const std::string& text, int scale,
                uint8_t r, uint8_t g, uint8_t b);
 int labelWidth(const std::string& text, int scale);
+
+// ---- music: songs, offline renders, the XM export ------------------------
+
+struct Song;
+// The embedded song through the in-memory file and the synthesizer.
+Song* loadEmbeddedSong();
+// A module stream held in memory, its sample data read from the stream.
+Song* loadSongStream(const std::vector<uint8_t>& stream);
+bool readFileBytes(const std::string& path, std::vector<uint8_t>* bytes);
+// Renders `blocks` blocks of `song` offline from playSong's reset state into
+// a .wav (16-bit stereo, libsndfile) or .raw file, and, when `clockPath` is
+// not empty, one "block,timeMs,order,row" line per block. Returns the exit code.
+int renderSongFile(const char* command, Song* song, long blocks, const std::string& output,
+                   const std::string& clockPath);
+// The song as a standard Extended Module file (row-major patterns,
+// instruments with their 16-bit samples delta-coded).
+void exportXm(const Song* song, std::vector<uint8_t>* bytes);
+// A dense 16-channel module stream (sample data included) for benchmarks.
+std::vector<uint8_t> denseSongStream();

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,59 @@ TEST(TextureDirectory, KeepsTheFactsTheShowsContentIsKnownFor)
         }
     }
     EXPECT_EQ(nop22, 9) << "opcode 22 appears nine times in the content";
+}
+
+// The value of `key` in a text-form record line, "" when it has none.
+std::string fieldOf(const std::string& line, const std::string& key)
+{
+    const size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos) return "";
+    const size_t start = at + key.size() + 2;
+    return line.substr(start, line.find(' ', start) - start);
+}
+
+TEST(TextureDirectory, KeepsTheKnownParameterChoices)
+{
+    const std::set<std::string> mixWeights = {"90/10", "100/0", "98/2", "50/50", "25/75"};
+    const std::set<std::string> combineModes = {"0", "1", "3", "4"};
+    bool sixStopRamp = false;
+    for (const AssetEntry& row : textureDirectory.rows) {
+        if (!row.blob) continue;
+        std::string text, error;
+        ASSERT_TRUE(decompileTextureScript(row.blob, row.size, &text, &error)) << row.name;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string op = line.substr(0, line.find(' '));
+            const std::string where = std::string(row.name) + ": " + line;
+            if (op == "colourise") {
+                EXPECT_EQ(fieldOf(line, "colourA"), "000000") << where;
+                EXPECT_EQ(fieldOf(line, "amount"), "1") << where;
+                EXPECT_EQ(fieldOf(line, "mode"), "0") << where;
+            } else if (op == "mix") {
+                EXPECT_EQ(mixWeights.count(fieldOf(line, "sourceWeight") + "/" + fieldOf(line, "targetWeight")), 1u)
+                    << where;
+            } else if (op == "combine") {
+                EXPECT_EQ(combineModes.count(fieldOf(line, "mode")), 1u) << where;
+            } else if (op == "modulate") {
+                EXPECT_EQ(fieldOf(line, "shift"), "16") << where;
+            } else if (op == "valueNoise") {
+                const std::string step = fieldOf(line, "step");
+                EXPECT_TRUE(step == "1" || step == "4") << where;
+            } else if (op == "cells") {
+                EXPECT_LE(std::stoi(fieldOf(line, "points")), 100) << where;
+            } else if (op == "twirl") {
+                EXPECT_EQ(fieldOf(line, "strength"), "5") << where;
+            } else if (op == "blur") {
+                EXPECT_LE(std::stoi(fieldOf(line, "horizontal")), 100) << where;
+                EXPECT_LE(std::stoi(fieldOf(line, "vertical")), 100) << where;
+            }
+            if (fieldOf(line, "ramp").find("@5473,") != std::string::npos &&
+                fieldOf(line, "ramp").find("@23128,") != std::string::npos &&
+                fieldOf(line, "ramp").find("@19244,") != std::string::npos)
+                sixStopRamp = true;
+        }
+    }
+    EXPECT_TRUE(sixStopRamp) << "the ramp whose third position lies above its fourth";
 }
 
 }   // namespace

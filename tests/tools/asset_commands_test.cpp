@@ -34,6 +34,12 @@ TEST(AssetsCommand, ListsEveryTextureRowWithItsSizeAndRecordCount)
         EXPECT_EQ(size, row.size) << line;
         EXPECT_EQ(records, row.blob[1]) << line;
     }
+    // Then the patch table, by instrument number.
+    const std::string listing = result.output;
+    for (int i = 0; i < PatchTableSize; ++i) {
+        const std::string name = " patch" + std::to_string(i) + " ";
+        EXPECT_EQ(listing.find(name) != std::string::npos, patchTable[i] != nullptr) << name;
+    }
 }
 
 TEST(AssetCommand, WritesTheEmbeddedBlobByteForByte)
@@ -46,6 +52,17 @@ TEST(AssetCommand, WritesTheEmbeddedBlobByteForByte)
         ASSERT_EQ(exitCode(result), 0) << result.output;
         EXPECT_EQ(readFile(dir + "/out.bin"), std::string(reinterpret_cast<const char*>(row->blob), row->size)) << name;
     }
+    int patches = 0;
+    for (int i = 0; i < PatchTableSize; ++i) {
+        if (!patchTable[i]) continue;
+        ++patches;
+        const std::string name = "patch" + std::to_string(i);
+        CommandResult result = runCommand(tool() + " asset " + name + " -o " + dir + "/out.bin");
+        ASSERT_EQ(exitCode(result), 0) << result.output;
+        EXPECT_EQ(readFile(dir + "/out.bin"), std::string(reinterpret_cast<const char*>(patchTable[i]), patchSizes[i]))
+            << name;
+    }
+    EXPECT_GT(patches, 0);
 }
 
 TEST(AssetCommand, RefusesBadArgumentsWithExitCodeTwo)

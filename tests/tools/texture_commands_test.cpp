@@ -72,10 +72,11 @@ TEST(TextureCommand, RefusesBadArgumentsWithExitCodeTwo)
     const std::string dir = makeScratchDir();
     writeFile(dir + "/a.ptx.txt", "invert target=0 source=0\n");
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"-o " + dir + "/x.png", "give either a texture NAME or --source"},
-        {"park.ptx --source " + dir + "/a.ptx.txt -o " + dir + "/x.png", "give either a texture NAME or --source"},
-        {"park.ptx -o " + dir + "/x.jpg", "-o wants a .png, .ptx.txt or .bin file"},
-        {"park.ptx", "-o wants a .png, .ptx.txt or .bin file"},
+        {"-o " + dir + "/x.png", "give either a texture NAME, --source FILE.ptx.txt or --script FILE.bin"},
+        {"park.ptx --source " + dir + "/a.ptx.txt -o " + dir + "/x.png", "give either a texture NAME, --source"},
+        {"park.ptx --script " + dir + "/a.bin -o " + dir + "/x.png", "give either a texture NAME, --source"},
+        {"park.ptx -o " + dir + "/x.jpg", "-o wants a .png, .raw, .ptx.txt or .bin file"},
+        {"park.ptx", "-o wants a .png, .raw, .ptx.txt or .bin file"},
         {"nosuch.ptx -o " + dir + "/x.png", "no texture 'nosuch.ptx'"},
         {"park.ptx plasma.ptx -o " + dir + "/x.png", "unexpected argument plasma.ptx"},
     };

@@ -88,7 +88,7 @@ TEST(TextureCompiler, ReportsEachClassOfBadInputWithItsLine)
         {"unterminated text", header + "text target=0 colour=ffffff height=10 x=0 y=0 text=\"abc",
          "t.ptx.txt:4: unterminated quoted value for 'text'"},
         {"field given twice", header + "invert target=0 target=1 source=0", "t.ptx.txt:4: field 'target' given twice"},
-        {"marker after a record", header + "marker value=128", "t.ptx.txt:4: 'marker' comes before the first record"},
+        {"marker after a record", header + "marker value=128", "t.ptx.txt:4: 'marker' must come before the first record"},
         {"more than 255 records", repeated("invert target=0 source=0", 256), "t.ptx.txt:256: more than 255 records"},
         {"no record at all", "# only a comment\n\n", "t.ptx.txt:1: a texture script needs at least one record"},
     };

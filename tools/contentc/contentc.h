@@ -154,3 +154,21 @@ bool compilePatchText(const std::string& file, const std::string& text, std::vec
 // fields are not read. False with `error` for a cut-short string or a route
 // to an envelope that does not exist.
 bool decompilePatch(const uint8_t* bytes, size_t size, int instrument, std::string* text, std::string* error);
+
+// ---- the song ---------------------------------------------------------------
+
+// The text layout of content/song/README.md: a `song` line, `instrument` and
+// `sample` lines, `order` lines and `pattern N` blocks of 64 rows in tracker
+// form, split over the files in any way.
+struct SongSourceFile {
+    std::string path;
+    std::string text;
+};
+// The sources to the song block; `block` is filled only when there is no error.
+bool compileSongSources(const std::vector<SongSourceFile>& files, std::vector<uint8_t>* block, Diagnostics& diag);
+// A song block back to one source text that compiles to the same module in
+// the compiler's own cell coding. False with `error` for a block the player
+// could not play or the text cannot hold.
+bool decompileSong(const uint8_t* bytes, size_t size, std::string* text, std::string* error);
+// The "song" kind: content/song/*.txt to `songBlock` and `songBlockSize`.
+bool compileSongKind(const KindJob& job, std::string* cpp, Diagnostics& diag);

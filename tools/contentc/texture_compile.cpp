@@ -204,7 +204,7 @@ bool compileTextureSource(const std::string& file, const std::string& text, std:
         RecordReader reader{file, record, diag};
         if (record.name == "marker") {
             // The format byte is not interpreted; written out only to keep any blob's bytes.
-            if (recordCount > 0) reader.error("'marker' comes before the first record");
+            if (recordCount > 0) reader.error("'marker' must come before the first record");
             marker = uint32_t(reader.integer("value", 0, 0xFF));
             reader.finish();
             continue;
