@@ -81,6 +81,17 @@ bool platformFontMetrics(const char* face, int height, FontMetrics* metrics);
 // Path of the font file the face resolves to, for messages and tests.
 const char* platformFontFile(const char* face);
 
+// ---- anti-aliased text (the texture generator's text operator) -------------
+
+// Draws 8-bit text (Windows code page 1252, up to the NUL) in `face` with the
+// character cell `cellHeight` pixels tall, anti-aliased, in `colour`
+// (0x00RRGGBB), over `pixels` (width x height words 0x00RRGGBB, top row first,
+// as the caller left them), the first cell's top-left at (0, 0). Glyphs are
+// blended over what is there and clipped to the surface. Calls are serialised,
+// so several threads may draw. False when the face or its size cannot be made.
+bool platformDrawTextAntialiased(const char* face, int cellHeight, const char* text, uint32_t colour,
+                                 uint32_t* pixels, int width, int height);
+
 // ---- 1-bit text for the caption textures ------------------------------------
 
 // Draws `count` characters of `text` (8-bit, code page 1252) in `face` with

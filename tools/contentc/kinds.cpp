@@ -4,6 +4,7 @@
 bool compileCredits(const KindJob& job, std::string* cpp, Diagnostics& diag);
 
 const ContentKind contentKinds[] = {
+    {"textures", "texture scripts and their directory (content/textures/)", compileTextureDirectory},
     {"patches", "instrument patches: content/patches/*.txt -> patchTable, patchSizes", compilePatches},
     {"credits", "the two credits pages (first page, second page)", compileCredits},
     {nullptr, nullptr, nullptr},   // end marker; kinds are added above it
