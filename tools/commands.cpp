@@ -5,6 +5,7 @@ int cmdFrame(int argc, char** argv);
 int cmdBench(int argc, char** argv);
 int cmdAssets(int argc, char** argv);
 int cmdAsset(int argc, char** argv);
+int cmdSheet(int argc, char** argv);
 int cmdTexture(int argc, char** argv);
 int cmdTextures(int argc, char** argv);
 int cmdSample(int argc, char** argv);
@@ -24,6 +25,8 @@ const ToolCommand toolCommands[] = {
      cmdTexture},
     {"textures", "-o DIR [--mirror]", "every texture as DIR/NAME.png and a contact sheet, each tiled 2 x 2", cmdTextures},
     {"asset", "NAME -o FILE.bin", "write one embedded blob (a directory name, song, patchN) byte for byte", cmdAsset},
+    {"sheet", "-o FILE.png [--size WxH] [--from MS] [--to MS] [--step MS]",
+     "review sheet: a frame every second of song clock 7000..112000, the clock under each", cmdSheet},
     {"sample", "N -o FILE(.wav|.raw)", "write instrument N's synthesised sample as the loader builds it", cmdSample},
     {"patch", "--file FILE.bin -o FILE(.raw|.wav)", "render one compiled patch file", cmdPatch},
     {"credits", "-o DIR", "write the two credits pages as the show builds them, DIR/page1.png and page2.png", cmdCredits},
