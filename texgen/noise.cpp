@@ -15,12 +15,10 @@ float hashNoise(int32_t a, int32_t b, uint32_t shift)
 
 float smoothNoise(int32_t x, int32_t y, int32_t s, uint32_t shift)
 {
-    const float corners = float(double(hashNoise(x - s, y - s, shift)) + hashNoise(x + s, y - s, shift) +
-                                hashNoise(x - s, y + s, shift) + hashNoise(x + s, y + s, shift));
-    const float sides = float(double(hashNoise(x - s, y, shift)) + hashNoise(x + s, y, shift) +
-                              hashNoise(x, y - s, shift) + hashNoise(x, y + s, shift));
-    const double centre = hashNoise(x, y, shift) * 0.25;
-    return float((centre + corners * 0.0625) + sides * 0.125);
+    float h[9];
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) h[row * 3 + col] = hashNoise(x + (col - 1) * s, y + (row - 1) * s, shift);
+    return smoothOfHashes(h);
 }
 
 int latticeLevel(float f, int amplitude)
