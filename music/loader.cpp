@@ -51,24 +51,26 @@ uint32_t u32At(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 |
 void* allocate(size_t count, size_t size) { return std::calloc(count ? count : 1, size); }
 
 // One XM-coded cell: a packed cell names the fields that follow; otherwise
-// its first byte is the note and four bytes follow.
-bool readCell(Stream& stream, PatternCell* cell)
+// its first byte is the note and four bytes follow. `read(buffer, length)`
+// supplies the bytes and is false when they run out.
+template <typename Read>
+bool decodeCell(Read read, PatternCell* cell)
 {
     uint8_t first;
-    if (!readBytes(stream, &first, 1)) return false;
+    if (!read(&first, 1)) return false;
     uint8_t fields[5] = {};
     if (first & 0x80) {
         uint8_t present[5];
         int count = 0;
         for (int bit = 0; bit < 5; ++bit)
             if (first & (1 << bit)) ++count;
-        if (!readBytes(stream, present, count)) return false;
+        if (!read(present, count)) return false;
         int next = 0;
         for (int bit = 0; bit < 5; ++bit)
             if (first & (1 << bit)) fields[bit] = present[next++];
     } else {
         fields[0] = first;
-        if (!readBytes(stream, fields + 1, 4)) return false;
+        if (!read(fields + 1, 4)) return false;
     }
     if (fields[0] == 97) fields[0] = KeyOff;
     // Notes above 97 would index past the 96-entry sample map.
@@ -79,7 +81,9 @@ bool readCell(Stream& stream, PatternCell* cell)
 }
 
 // Channel-major cells turned row-major by 64 passes over the pattern's
-// bytes, each keeping the cells of one row.
+// bytes, each keeping the cells of one row. The first pass reads cell by
+// cell and so finds the pattern's length; every later pass seeks back and
+// reads those bytes in one call, then decodes them from memory.
 bool readPattern(Stream& stream, Pattern* pattern, int channels)
 {
     const int cellCount = channels * Rows;
@@ -88,18 +92,35 @@ bool readPattern(Stream& stream, Pattern* pattern, int channels)
     if (!pattern->cells) return false;
     stream.consumed = 0;
     int next = 0;   // the next free cell, across all passes
-    for (int row = 0; row < Rows; ++row) {
-        if (row > 0) {
-            if (!skipBytes(stream, -stream.consumed)) return false;
-            stream.consumed = 0;
-        }
-        for (int k = 0; k < cellCount; ++k) {
+    const auto fromStream = [&](void* buffer, int length) { return readBytes(stream, buffer, length); };
+    for (int k = 0; k < cellCount; ++k) {
+        PatternCell cell;
+        if (!decodeCell(fromStream, &cell)) return false;
+        if (k % Rows == 0) pattern->cells[next++] = cell;
+    }
+    const int length = stream.consumed;
+    uint8_t* bytes = static_cast<uint8_t*>(allocate(size_t(length), 1));
+    if (!bytes) return false;
+    bool ok = true;
+    for (int row = 1; row < Rows && ok; ++row) {
+        ok = skipBytes(stream, -stream.consumed);
+        stream.consumed = 0;
+        ok = ok && readBytes(stream, bytes, length);
+        int position = 0;
+        const auto fromMemory = [&](void* buffer, int count) {
+            if (count > length - position) return false;
+            std::memcpy(buffer, bytes + position, size_t(count));
+            position += count;
+            return true;
+        };
+        for (int k = 0; k < cellCount && ok; ++k) {
             PatternCell cell;
-            if (!readCell(stream, &cell)) return false;
-            if (k % Rows == row) pattern->cells[next++] = cell;
+            ok = decodeCell(fromMemory, &cell);
+            if (ok && k % Rows == row) pattern->cells[next++] = cell;
         }
     }
-    return true;
+    std::free(bytes);
+    return ok;
 }
 
 bool readSampleHeader(Stream& stream, Sample* sample, uint64_t* songFrames)

@@ -18,8 +18,19 @@ const SceneSource sceneSources[SceneSlots] = {
     {"parking4.scn", 0}, {"maquinas2.scn", 1}, {"bido3.scn", 2}, {"rokavel2.scn", 3}};
 }
 
+void startPreparingWorld()
+{
+    startPreloadingTextures(textureDirectory, platformCpuCount());
+}
+
+void finishPreparingWorld()
+{
+    finishPreloadingTextures();
+}
+
 void setupWorld()
 {
+    finishPreparingWorld();
     loadTimes = SceneLoadTimes{};
     std::vector<SceneRecord> records;
     for (const SceneSource& source : sceneSources) {
