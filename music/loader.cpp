@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 static FileOpen fileOpen;
 static FileClose fileClose;
@@ -83,43 +84,45 @@ bool decodeCell(Read read, PatternCell* cell)
 // Channel-major cells turned row-major by 64 passes over the pattern's
 // bytes, each keeping the cells of one row. The first pass reads cell by
 // cell and so finds the pattern's length; every later pass seeks back and
-// reads those bytes in one call, then decodes them from memory.
+// reads those bytes in one call. Bytes equal to the first pass's decode to
+// the same cells, so only different ones are decoded again.
 bool readPattern(Stream& stream, Pattern* pattern, int channels)
 {
     const int cellCount = channels * Rows;
     pattern->rows = Rows;
     pattern->cells = static_cast<PatternCell*>(allocate(size_t(cellCount), sizeof(PatternCell)));
-    if (!pattern->cells) return false;
+    PatternCell* decoded = static_cast<PatternCell*>(allocate(size_t(cellCount), sizeof(PatternCell)));
+    std::vector<uint8_t> first, bytes;
+    bool ok = pattern->cells && decoded;
     stream.consumed = 0;
+    const auto fromStream = [&](void* buffer, int length) {
+        if (!readBytes(stream, buffer, length)) return false;
+        first.insert(first.end(), static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + length);
+        return true;
+    };
+    for (int k = 0; k < cellCount && ok; ++k) ok = decodeCell(fromStream, &decoded[k]);
     int next = 0;   // the next free cell, across all passes
-    const auto fromStream = [&](void* buffer, int length) { return readBytes(stream, buffer, length); };
-    for (int k = 0; k < cellCount; ++k) {
-        PatternCell cell;
-        if (!decodeCell(fromStream, &cell)) return false;
-        if (k % Rows == 0) pattern->cells[next++] = cell;
-    }
+    for (int k = 0; k < cellCount && ok; k += Rows) pattern->cells[next++] = decoded[k];
     const int length = stream.consumed;
-    uint8_t* bytes = static_cast<uint8_t*>(allocate(size_t(length), 1));
-    if (!bytes) return false;
-    bool ok = true;
+    bytes.resize(size_t(length));
     for (int row = 1; row < Rows && ok; ++row) {
         ok = skipBytes(stream, -stream.consumed);
         stream.consumed = 0;
-        ok = ok && readBytes(stream, bytes, length);
-        int position = 0;
-        const auto fromMemory = [&](void* buffer, int count) {
-            if (count > length - position) return false;
-            std::memcpy(buffer, bytes + position, size_t(count));
-            position += count;
-            return true;
-        };
-        for (int k = 0; k < cellCount && ok; ++k) {
-            PatternCell cell;
-            ok = decodeCell(fromMemory, &cell);
-            if (ok && k % Rows == row) pattern->cells[next++] = cell;
+        ok = ok && readBytes(stream, bytes.data(), length);
+        if (ok && bytes != first) {
+            int position = 0;
+            const auto fromMemory = [&](void* buffer, int count) {
+                if (count > length - position) return false;
+                std::memcpy(buffer, bytes.data() + position, size_t(count));
+                position += count;
+                return true;
+            };
+            for (int k = 0; k < cellCount && ok; ++k) ok = decodeCell(fromMemory, &decoded[k]);
+            first = bytes;
         }
+        for (int k = row; k < cellCount && ok; k += Rows) pattern->cells[next++] = decoded[k];
     }
-    std::free(bytes);
+    std::free(decoded);
     return ok;
 }
 

@@ -6,6 +6,7 @@
 // a scene enabled stay on in the next one.
 #include "app/shell_state.h"
 #include "platform/gl_entry.h"
+#include "platform/platform.h"
 #include "scene/scene_local.h"
 
 #include <GL/gl.h>
@@ -40,15 +41,43 @@ void submitImmediate(const SceneObject& object)
     glEnd();
 }
 
+// The object's triangles into the list being compiled, through client
+// arrays: the driver reads the same vertices as from the immediate calls,
+// with one call instead of four per index. The arrays are switched off again,
+// so no client state outlives the compile.
+static void compileArrays(const SceneObject& object, PFNGLCLIENTACTIVETEXTUREARBPROC clientActiveTexture)
+{
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, object.positions.data());
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, 0, object.normals.data());
+    for (GLenum unit : {GL_TEXTURE1_ARB, GL_TEXTURE0_ARB}) {   // both units take the same coordinates
+        clientActiveTexture(unit);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, 0, object.uvs.data());
+    }
+    glDrawElements(GL_TRIANGLES, GLsizei(object.indexCount), GL_UNSIGNED_INT, object.indices.data());
+    for (GLenum unit : {GL_TEXTURE1_ARB, GL_TEXTURE0_ARB}) {
+        clientActiveTexture(unit);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
 void compileGeometryLists()
 {
+    // Part of the multitexture extension the shell has already checked.
+    const auto clientActiveTexture =
+        reinterpret_cast<PFNGLCLIENTACTIVETEXTUREARBPROC>(platformGlProcAddress("glClientActiveTextureARB"));
     for (Scene& scene : scenes) {
         for (uint32_t i = 0; i < scene.objectCount && i < uint32_t(SceneObjectSlots); ++i) {
             SceneObject& object = scene.objects[i];
             if (object.geometryList || object.indexCount == 0) continue;
             object.geometryList = glGenLists(1);
             glNewList(object.geometryList, GL_COMPILE);
-            submitImmediate(object);
+            if (clientActiveTexture) compileArrays(object, clientActiveTexture);
+            else submitImmediate(object);
             glEndList();
         }
     }
