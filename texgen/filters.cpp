@@ -19,7 +19,7 @@ static int clampByte(int value) { return value < 0 ? 0 : value > 255 ? 255 : val
 
 // Bytes 0..3 of `pixel` each times m / 128, truncated and clamped to 255;
 // two bytes at a time in 16-bit lanes (255 x 255 fits one lane).
-static uint32_t scaleBytes(uint32_t pixel, uint32_t m)
+[[gnu::always_inline]] static inline uint32_t scaleBytes(uint32_t pixel, uint32_t m)
 {
     uint32_t even = (((pixel & 0x00FF00FF) * m) >> 7) & 0x01FF01FF;
     uint32_t odd = ((((pixel >> 8) & 0x00FF00FF) * m) >> 7) & 0x01FF01FF;
@@ -166,6 +166,23 @@ static uint32_t bytewise(uint32_t a, uint32_t b, int (*op)(int, int))
 }
 
 void combine(uint32_t* target, const uint32_t* source, uint32_t mode)
+{
+    if (mode == 0) {
+        // s / 255.0 is the first step of the product, so it is looked up per byte value.
+        double ratio[256];
+        for (int v = 0; v < 256; ++v) ratio[v] = v / 255.0;
+        for (int p = 0; p < TexturePixels; ++p) {
+            const uint32_t t = target[p], s = source[p];
+            uint32_t result = 0;
+            for (int c = 0; c < 3; ++c) result |= uint32_t(ratio[channel(s, c)] * channel(t, c)) << (8 * c);
+            target[p] = result;
+        }
+        return;
+    }
+    combineReference(target, source, mode);
+}
+
+void combineReference(uint32_t* target, const uint32_t* source, uint32_t mode)
 {
     for (int p = 0; p < TexturePixels; ++p) {
         const uint32_t t = target[p], s = source[p];

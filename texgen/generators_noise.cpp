@@ -188,10 +188,15 @@ void whiteNoise(uint32_t* layer, uint32_t range, uint32_t seed, ColourRamp ramp)
         return;
     }
     uint32_t colours[256];
-    for (uint32_t v = 0; v <= range && v < 256; ++v) colours[v] = rampColour(ramp, float(v / 255.0));
+    for (uint32_t v = 0; v <= range; ++v) colours[v] = rampColour(ramp, float(v / 255.0));
+    // The remainder through a multiply: for draws below 2^15 and divisors up
+    // to 256, floor(draw x (floor(2^32 / d) + 1) / 2^32) is floor(draw / d).
+    const uint32_t divisor = range + 1;
+    const uint64_t reciprocal = (uint64_t(1) << 32) / divisor + 1;
     NoiseRandom random{seed};
     for (int p = 0; p < TexturePixels; ++p) {
-        const int v = nextRandom(&random) % int(range + 1);
+        const uint32_t draw = uint32_t(nextRandom(&random));
+        const uint32_t v = draw - uint32_t((draw * reciprocal) >> 32) * divisor;
         layer[p] = addSaturated(layer[p], colours[v]);
     }
 }

@@ -182,3 +182,5 @@ void whiteNoiseReference(uint32_t* layer, uint32_t range, uint32_t seed, ColourR
 void modulateReference(uint32_t* target, const uint32_t* source, uint32_t shift);
 void embossReference(uint32_t* target, const uint32_t* source, uint32_t direction);
 void blurReference(uint32_t* layer, uint32_t horizontalPasses, uint32_t verticalPasses);
+// Every mode pixel by pixel as stated, mode 0 dividing each time (filters.cpp).
+void combineReference(uint32_t* target, const uint32_t* source, uint32_t mode);

@@ -72,7 +72,7 @@ TEST(FastPaths, NoiseGenerators)
         for (const Layer* layer : {&start, &black}) {
             expectSame(*layer, [&](uint32_t* l) { fractalNoise(l, seed, r); },
                        [&](uint32_t* l) { fractalNoiseReference(l, seed, r); }, "fractalNoise");
-            for (uint32_t range : {0u, 1u, 128u, 255u})
+            for (uint32_t range : {0u, 1u, 2u, 6u, 100u, 128u, 254u, 255u})
                 expectSame(*layer, [&](uint32_t* l) { whiteNoise(l, range, seed, r); },
                            [&](uint32_t* l) { whiteNoiseReference(l, range, seed, r); }, "whiteNoise");
         }
@@ -109,9 +109,15 @@ TEST(FastPaths, FiltersOnTwoLayersAndOnOne)
         expectSame(start, [&](uint32_t* l) { emboss(l, l, direction); },
                    [&](uint32_t* l) { embossReference(l, l, direction); }, "emboss by itself");
     }
+    for (uint32_t mode = 0; mode <= 5; ++mode) {
+        expectSame(start, [&](uint32_t* l) { combine(l, other.data(), mode); },
+                   [&](uint32_t* l) { combineReference(l, other.data(), mode); }, "combine");
+        expectSame(start, [&](uint32_t* l) { combine(l, l, mode); },
+                   [&](uint32_t* l) { combineReference(l, l, mode); }, "combine by itself");
+    }
     const struct {
         uint32_t horizontal, vertical;
-    } passes[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {2, 2}, {3, 7}, {7, 3}, {35, 5}};
+    } passes[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {2, 2}, {3, 7}, {7, 3}, {35, 5}, {0, 40}, {60, 0}};
     for (const auto& p : passes)
         expectSame(start, [&](uint32_t* l) { blur(l, p.horizontal, p.vertical); },
                    [&](uint32_t* l) { blurReference(l, p.horizontal, p.vertical); }, "blur");
