@@ -43,7 +43,7 @@ void setupWorld()
         loadScene(scenes[source.slot], records, textureDirectory);
     }
     const double start = platformSeconds();
-    compileGeometryLists();
+    prepareGeometry();
     loadTimes.uploads += platformSeconds() - start;
 
     glMatrixMode(GL_PROJECTION);
@@ -85,7 +85,7 @@ void releaseWorld()
                 for (SceneObject& other : scene.objects)
                     if (other.materialList == list) other.materialList = 0;
             }
-            if (object.geometryList) glDeleteLists(object.geometryList, 1);
+            releaseGeometry(object);
             const GLuint textures[2] = {object.texture0, object.texture1};
             glDeleteTextures(2, textures);
         }
