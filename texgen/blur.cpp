@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace {
 // out[i] = average(a[i], b[i]) for `count` words.
@@ -68,9 +68,9 @@ void blur(uint32_t* layer, uint32_t horizontalPasses, uint32_t verticalPasses)
 {
     const uint32_t both = std::min(horizontalPasses, verticalPasses);
     if (verticalPasses > 0) {
-        std::vector<uint32_t> scratch(TexturePixels);
+        const std::unique_ptr<uint32_t[]> scratch(new uint32_t[TexturePixels]);   // every word written before it is read
         uint32_t* from = layer;
-        uint32_t* to = scratch.data();
+        uint32_t* to = scratch.get();
         for (uint32_t k = 0; k < verticalPasses; ++k) {
             if (k < both) passBothWays(from, to);
             else passDown(from, to);

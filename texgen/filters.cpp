@@ -76,13 +76,20 @@ void colourise(uint32_t* target, const uint32_t* source, uint32_t colourA, uint3
     }
 }
 
-// One row's channel c (0 blue, 1 green, 2 red) with the wrapped neighbours
+// One row's channels (0 blue, 1 green, 2 red) with the wrapped neighbours
 // at [0] and [257].
-static void paddedChannel(const uint32_t* row, int c, int* out)
+struct ChannelRow {
+    int c[3][TextureSize + 2];
+};
+
+static void loadChannels(const uint32_t* row, ChannelRow* out)
 {
-    for (int x = 0; x < TextureSize; ++x) out[x + 1] = int((row[x] >> (8 * c)) & 0xFF);
-    out[0] = out[TextureSize];
-    out[TextureSize + 1] = out[1];
+    for (int c = 0; c < 3; ++c) {
+        int* line = out->c[c];
+        for (int x = 0; x < TextureSize; ++x) line[x + 1] = int((row[x] >> (8 * c)) & 0xFF);
+        line[0] = line[TextureSize];
+        line[TextureSize + 1] = line[1];
+    }
 }
 
 void emboss(uint32_t* target, const uint32_t* source, uint32_t direction)
@@ -91,28 +98,40 @@ void emboss(uint32_t* target, const uint32_t* source, uint32_t direction)
         embossReference(target, source, direction);
         return;
     }
-    int up[TextureSize + 2], middle[TextureSize + 2], down[TextureSize + 2], d[TextureSize];
+    // The rows above, at and below y, each read from the source once as y moves down.
+    ChannelRow rows[3];
+    ChannelRow* up = &rows[0];
+    ChannelRow* middle = &rows[1];
+    ChannelRow* down = &rows[2];
+    loadChannels(source + 255 * TextureSize, up);
+    loadChannels(source, middle);
+    int sum[TextureSize + 2], d[TextureSize];
     for (int y = 0; y < TextureSize; ++y) {
-        const uint32_t* rowUp = source + ((y + 255) & 0xFF) * TextureSize;
-        const uint32_t* row = source + y * TextureSize;
-        const uint32_t* rowDown = source + ((y + 1) & 0xFF) * TextureSize;
+        loadChannels(source + ((y + 1) & 0xFF) * TextureSize, down);
         uint32_t* out = target + y * TextureSize;
-        for (int x = 0; x < TextureSize; ++x) out[x] = 0;
+        uint32_t result[TextureSize] = {};
         for (int c = 0; c < 3; ++c) {
-            paddedChannel(rowUp, c, up);
-            paddedChannel(rowDown, c, down);
+            const int* u = up->c[c];
+            const int* m = middle->c[c];
+            const int* b = down->c[c];
             if (direction == 0) {
                 // The right column minus the left one.
-                paddedChannel(row, c, middle);
-                for (int x = 0; x < TextureSize + 2; ++x) middle[x] += up[x] + down[x];
-                for (int x = 0; x < TextureSize; ++x) d[x] = middle[x + 2] - middle[x];
+                for (int x = 0; x < TextureSize + 2; ++x) sum[x] = u[x] + m[x] + b[x];
+                for (int x = 0; x < TextureSize; ++x) d[x] = sum[x + 2] - sum[x];
             } else {
                 // The bottom row minus the top one.
-                for (int x = 0; x < TextureSize; ++x)
-                    d[x] = (down[x] + down[x + 1] + down[x + 2]) - (up[x] + up[x + 1] + up[x + 2]);
+                for (int x = 0; x < TextureSize; ++x) d[x] = (b[x] + b[x + 1] + b[x + 2]) - (u[x] + u[x + 1] + u[x + 2]);
             }
-            for (int x = 0; x < TextureSize; ++x) out[x] |= uint32_t(clampByte(d[x] + 128)) << (8 * c);
+            for (int x = 0; x < TextureSize; ++x) {
+                const int v = d[x] + 128;
+                result[x] |= uint32_t(v < 0 ? 0 : v > 255 ? 255 : v) << (8 * c);
+            }
         }
+        for (int x = 0; x < TextureSize; ++x) out[x] = result[x];
+        ChannelRow* oldUp = up;   // the rows move up by one
+        up = middle;
+        middle = down;
+        down = oldUp;
     }
 }
 
@@ -165,8 +184,32 @@ static uint32_t bytewise(uint32_t a, uint32_t b, int (*op)(int, int))
     return result;
 }
 
+// Bytes 0..3 of a and b through op, each result's low byte kept.
+template <typename Op>
+static inline uint32_t bytesThrough(uint32_t a, uint32_t b, Op op)
+{
+    uint32_t result = 0;
+    for (int c = 0; c < 4; ++c) result |= uint32_t(op(channel(a, c), channel(b, c)) & 0xFF) << (8 * c);
+    return result;
+}
+
+template <typename Op>
+static void combineBytes(uint32_t* target, const uint32_t* source, Op op)
+{
+    for (int p = 0; p < TexturePixels; ++p) target[p] = bytesThrough(target[p], source[p], op);
+}
+
 void combine(uint32_t* target, const uint32_t* source, uint32_t mode)
 {
+    switch (mode) {
+    case 1:
+        for (int p = 0; p < TexturePixels; ++p) target[p] = addSaturated(target[p], source[p]);
+        return;
+    case 2: combineBytes(target, source, [](int a, int b) { return a + b; }); return;
+    case 3: combineBytes(target, source, [](int a, int b) { return a > b ? a - b : 0; }); return;
+    case 4: combineBytes(target, source, [](int a, int b) { return a - b; }); return;
+    default: break;
+    }
     if (mode == 0) {
         // s / 255.0 is the first step of the product, so it is looked up per byte value.
         double ratio[256];

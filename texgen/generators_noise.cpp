@@ -30,24 +30,42 @@ void cells(uint32_t* layer, uint32_t points, uint32_t seed, ColourRamp ramp)
     for (int y = 0; y < TextureSize; ++y) {
         int* best = distance.data() + y * TextureSize;
         std::fill(best, best + TextureSize, 4194304);   // beyond any distance on the torus
-        int bound = 4194304;                            // at least the row's largest best so far
+        int bound = 4194304;   // the row's largest best when last measured: best only falls, so it still bounds it
+        bool fallen = false;   // a point was taken since bound was measured
         // Rows of points outward from y: once dy^2 reaches every pixel's best, no farther point can win.
         for (int dy = 0; dy <= 128; ++dy) {
             const int dy2 = dy * dy;
-            if ((dy & 7) == 0 || dy2 >= bound) {   // best only falls, so an old maximum still bounds it
+            if (fallen) {
                 bound = *std::max_element(best, best + TextureSize);
-                if (dy2 >= bound) break;
+                fallen = false;
             }
+            if (dy2 >= bound) break;
+            // Only columns with dx^2 + dy^2 below bound can lower a best: |dx| <= reach.
+            const int room = bound - dy2 - 1;   // dx^2 <= room
+            int reach = room >= 128 * 128 ? 128 : int(std::sqrt(double(room)));
+            while (reach * reach > room) --reach;   // the square root of a whole number, exact either way
+            while (reach < 128 && (reach + 1) * (reach + 1) <= room) ++reach;
             const int rows[2] = {(y + dy) & 0xFF, (y - dy) & 0xFF};
             for (int r = 0; r < (dy == 0 || dy == 128 ? 1 : 2); ++r)
                 for (int i = rowStart[size_t(rows[r])]; i < rowStart[size_t(rows[r]) + 1]; ++i) {
                     const int px = columns[size_t(i)];
-                    for (int x = 0; x < TextureSize; ++x) {
-                        int dx = px > x ? px - x : x - px;
-                        dx = dx < 256 - dx ? dx : 256 - dx;
-                        const int d = dx * dx + dy2;
-                        best[x] = d < best[x] ? d : best[x];
+                    fallen = true;
+                    // Columns px - reach .. px + reach, as at most two runs inside 0..255.
+                    int runs[2][2] = {{px - reach, px + reach}, {1, 0}};
+                    if (reach >= 128) {
+                        runs[0][0] = 0, runs[0][1] = 255;
+                    } else if (px - reach < 0) {
+                        runs[0][0] = 0, runs[1][0] = px - reach + 256, runs[1][1] = 255;
+                    } else if (px + reach > 255) {
+                        runs[0][1] = 255, runs[1][0] = 0, runs[1][1] = px + reach - 256;
                     }
+                    for (const auto& run : runs)
+                        for (int x = run[0]; x <= run[1]; ++x) {
+                            int dx = px > x ? px - x : x - px;
+                            dx = dx < 256 - dx ? dx : 256 - dx;
+                            const int d = dx * dx + dy2;
+                            best[x] = d < best[x] ? d : best[x];
+                        }
                 }
         }
         for (int x = 0; x < TextureSize; ++x) {

@@ -9,6 +9,7 @@
 
 #include "texgen/texgen.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -113,7 +114,14 @@ void neighbourhood(int x, int y, int indices[9]);
 uint32_t sampleBilinear(const uint32_t* layer, float sx, float sy);
 
 // In [0, 1]; arithmetic 32-bit with wrap-around, shift taken modulo 32.
-float hashNoise(int32_t a, int32_t b, uint32_t shift);
+inline float hashNoise(int32_t a, int32_t b, uint32_t shift)
+{
+    uint32_t n = uint32_t(b) * 57u + uint32_t(a);
+    // Deliberate: a shift of 0 (or 32, 64, ...) clears n, so that seed hashes every point alike.
+    n ^= n << (shift & 31);
+    const uint32_t m = (n * (n * n * 15731u + 789221u) - 771171059u) & 0x7FFFFFFF;
+    return std::fabs(float(1.0 - m * (1.0 / 1073741824.0)));
+}
 // Weighted 3 x 3 average of hashNoise with neighbours at distance s.
 float smoothNoise(int32_t x, int32_t y, int32_t s, uint32_t shift);
 // smoothNoise's weighting of nine hashes given as a 3 x 3 block, row by row
@@ -126,7 +134,11 @@ inline float smoothOfHashes(const float h[9])
     return float((centre + corners * 0.0625) + sides * 0.125);
 }
 // trunc(min(f x amplitude, amplitude)), the product rounded to single: 0..amplitude.
-int latticeLevel(float f, int amplitude);
+inline int latticeLevel(float f, int amplitude)
+{
+    const float scaled = float(double(f) * amplitude);
+    return int(scaled < float(amplitude) ? scaled : float(amplitude));
+}
 // Bilinear 8.8 fixed-point fill of the 2^k square cell at (x0, y0), added with saturation.
 void fillCell(uint32_t* layer, int x0, int y0, int k, uint32_t topLeft, uint32_t topRight, uint32_t bottomLeft,
               uint32_t bottomRight);
