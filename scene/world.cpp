@@ -6,6 +6,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 Scene scenes[SceneSlots];
 
 namespace {
@@ -18,9 +20,14 @@ const SceneSource sceneSources[SceneSlots] = {
     {"parking4.scn", 0}, {"maquinas2.scn", 1}, {"bido3.scn", 2}, {"rokavel2.scn", 3}};
 }
 
+// Each worker holds up to eight layers while it runs a script (about 2.5 MB
+// at its peak); past six, the scripts already finish about when the credits
+// pages do, so more workers would only add memory.
+constexpr int MaxTextureWorkers = 6;
+
 void startPreparingWorld()
 {
-    startPreloadingTextures(textureDirectory, platformCpuCount());
+    startPreloadingTextures(textureDirectory, std::min(platformCpuCount(), MaxTextureWorkers));
 }
 
 void finishPreparingWorld()

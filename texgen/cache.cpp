@@ -41,21 +41,19 @@ struct Preload {
     int count;
     std::atomic<int> next;
     std::vector<std::thread> workers;
-    std::vector<double> seconds;   // per worker, the last one for the finishing thread
+    std::vector<double> seconds;   // CPU time per worker, the last one for the finishing thread
     bool running;                  // touched by the starting thread only
 };
 Preload preload;
 double lastPreloadSeconds;
+int lastPreloadThreads;
 
 void generatePending(int worker)
 {
-    double spent = 0;
-    for (int i = preload.next.fetch_add(1); i < preload.count; i = preload.next.fetch_add(1)) {
-        const double start = platformSeconds();
+    const double start = platformThreadCpuSeconds();
+    for (int i = preload.next.fetch_add(1); i < preload.count; i = preload.next.fetch_add(1))
         preload.images[i] = generateTexture(*preload.pending[i]);
-        spent += platformSeconds() - start;
-    }
-    preload.seconds[size_t(worker)] = spent;
+    preload.seconds[size_t(worker)] = platformThreadCpuSeconds() - start;
 }
 }
 
@@ -91,6 +89,7 @@ void finishPreloadingTextures()
     preload.running = false;
     generatePending(int(preload.seconds.size()) - 1);   // the scripts nobody has begun yet
     for (std::thread& worker : preload.workers) worker.join();
+    lastPreloadThreads = int(preload.workers.size()) + 1;
     preload.workers.clear();
     lastPreloadSeconds = 0;
     for (double seconds : preload.seconds) lastPreloadSeconds += seconds;
@@ -102,6 +101,11 @@ void finishPreloadingTextures()
 double preloadGenerationSeconds()
 {
     return lastPreloadSeconds;
+}
+
+int preloadThreadCount()
+{
+    return lastPreloadThreads;
 }
 
 uint32_t* getTexture(const AssetEntry& script)

@@ -55,8 +55,10 @@ void preloadTextures(const AssetDirectory& directory, int threads);
 // one thread; the workers share nothing with any other thread.
 void startPreloadingTextures(const AssetDirectory& directory, int threads);
 void finishPreloadingTextures();
-// CPU seconds the last preload's threads spent generating, summed over them.
+// CPU seconds the last preload's threads spent generating, summed over
+// them, and how many threads that was (the workers and the finishing one).
 double preloadGenerationSeconds();
+int preloadThreadCount();
 
 // Why a script was refused: the byte where the problem lies and one line.
 struct TextureScriptError {

@@ -92,7 +92,7 @@ int cmdBench(int argc, char** argv)
         std::printf("  %-30s %8.1f ms\n", phaseNames[p], phaseSeconds[p] * 1000.0);
         if (p == PhaseFinishPreparing)
             std::printf("    %-28s %8.1f ms on %d threads\n", "texture CPU time", preloadGenerationSeconds() * 1000.0,
-                        platformCpuCount() + 1);
+                        preloadThreadCount());
         if (p == PhaseWorld) {
             const SceneLoadTimes world = sceneLoadTimes();
             std::printf("    %-28s %8.1f ms\n", "textures generated", world.textures * 1000.0);
