@@ -2,6 +2,7 @@
 // run; and whole blocks of 16 busy voices through mixVoices. The side-by-side
 // comparison with other players is `selvatrix-tool music-bench`.
 #include "music/music_local.h"
+#include "tools/tool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,14 +26,15 @@ struct Fixture {
     }
 };
 
-void runLoop(benchmark::State& state, void (*loop)(const MixRun&))
+// One voice's 884-frame run at a step of range(0) / 100 frames per frame.
+void runLoop(benchmark::State& state, RunGains (*loop)(const MixRun&))
 {
     Fixture f;
     MixRun run{};
     run.data = f.data.data();
     run.bufferFrames = f.data.size();
     run.position = 1000ull << 32;
-    run.step = (1ull << 32) + 123456789;   // about 1.03 frames per frame
+    run.step = (uint64_t(state.range(0)) << 32) / 100 + 12345;
     run.frames = 884;
     run.destination = f.out.data();
     run.leftGain = 0.3f;
@@ -75,9 +77,30 @@ void blocks(benchmark::State& state, void (*mix)(float*, int))
 void BM_BlocksReference(benchmark::State& state) { blocks(state, mixVoicesReference); }
 void BM_BlocksFast(benchmark::State& state) { blocks(state, mixVoices); }
 
+// Two minutes of a song through the output's block path, as music-bench times it.
+void song(benchmark::State& state, Song* loaded)
+{
+    constexpr long Blocks = 120L * 44100 / 884;
+    for (auto _ : state) {
+        startOfflineRender(loaded, 44100);
+        SongBlock block{};
+        for (long b = 0; b < Blocks; ++b) renderNextBlock(&block);
+        benchmark::DoNotOptimize(block.pcm[0]);
+        stopSong(loaded);
+    }
+    state.counters["xRealTime"] = benchmark::Counter(double(state.iterations()) * Blocks * 884 / 44100.0,
+                                                     benchmark::Counter::kIsRate);
+    freeSong(loaded);
+}
+
+void BM_SongEmbedded(benchmark::State& state) { song(state, loadEmbeddedSong()); }
+void BM_SongDense(benchmark::State& state) { song(state, loadSongStream(denseSongStream())); }
+
 }  // namespace
 
-BENCHMARK(BM_RunPlain);
-BENCHMARK(BM_RunFast);
+BENCHMARK(BM_SongEmbedded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SongDense)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunPlain)->Arg(103)->Arg(190)->Arg(290)->Arg(730);
+BENCHMARK(BM_RunFast)->Arg(103)->Arg(190)->Arg(290)->Arg(730);
 BENCHMARK(BM_BlocksReference);
 BENCHMARK(BM_BlocksFast);

@@ -14,7 +14,7 @@ Voice voices[VoiceSlots];
 
 namespace {
 
-using RunLoop = void (*)(const MixRun& run);
+using RunLoop = RunGains (*)(const MixRun& run);
 
 // Steps from here on are outside the 24-bit boundary arithmetic.
 constexpr uint64_t MaxStep = uint64_t(256) << 32;
@@ -88,8 +88,6 @@ void mixVoice(Voice& v, float* destination, int frames, RunLoop runLoop)
         stopVoice(v);
         return;
     }
-    float leftGains[MaxRampFrames + 1];
-    float rightGains[MaxRampFrames + 1];
     int remaining = frames;
     while (remaining > 0 && v.sample) {
         const Sample& s = *v.sample;
@@ -138,21 +136,16 @@ void mixVoice(Voice& v, float* destination, int frames, RunLoop runLoop)
         mix.frames = run;
         mix.destination = destination;
         if (ramping) {
-            // The gains are a serial float sum; computed ahead so the frame loop can run in vectors.
-            float gl = float(v.leftLevel) / 256.0f / 255.0f;
-            float gr = float(v.rightLevel) / 256.0f / 255.0f;
-            for (int j = 0; j < run; ++j) {
-                leftGains[j] = gl;
-                rightGains[j] = gr;
-                gl += v.leftRampStep;
-                gr += v.rightRampStep;
-            }
-            mix.leftGains = leftGains;
-            mix.rightGains = rightGains;
-            if (run > 0) runLoop(mix);
+            mix.ramping = true;
+            mix.leftGain = float(v.leftLevel) / 256.0f / 255.0f;
+            mix.rightGain = float(v.rightLevel) / 256.0f / 255.0f;
+            mix.leftRampStep = v.leftRampStep;
+            mix.rightRampStep = v.rightRampStep;
+            // A run of no frames (a boundary met at once) leaves the gains where they are.
+            const RunGains reached = run > 0 ? runLoop(mix) : RunGains{mix.leftGain, mix.rightGain};
             // 4. The gains reached become the levels.
-            v.leftLevel = int(std::nearbyint(gl * 255.0f * 256.0f));
-            v.rightLevel = int(std::nearbyint(gr * 255.0f * 256.0f));
+            v.leftLevel = int(std::nearbyint(reached.left * 255.0f * 256.0f));
+            v.rightLevel = int(std::nearbyint(reached.right * 255.0f * 256.0f));
             v.rampFramesLeft -= run;
             if (v.rampFramesLeft == 0) {
                 v.leftRampStep = 0.0f;
