@@ -48,12 +48,10 @@ RunGains fillRampGains(const MixRun& run, float* gains)
     return RunGains{reached[0], reached[1]};
 }
 
-// The vector loop keeps its eight frames in the lane order 0 1 4 5 2 3 6 7,
-// which unpacks straight into the mix buffer's left and right pairs.
-constexpr int LaneFrame[8] = {0, 1, 4, 5, 2, 3, 6, 7};
-
 // The loop's state: the 32.32 positions of the eight frames, whose integer
-// parts pick the frames read, and their fractions again in vector lanes.
+// parts pick the frames read, and their fractions again in vector lanes, in
+// the lane order 0 1 4 5 2 3 6 7 that unpacks straight into the mix
+// buffer's left and right pairs.
 struct Group {
     uint64_t q0, q1, q2, q3, q4, q5, q6, q7;
     __m256i fraction;
@@ -98,11 +96,15 @@ __attribute__((target("avx2"))) inline void mixGroup(const int16_t* data, const 
         _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), add0));
         _mm256_storeu_ps(out + 8, _mm256_add_ps(_mm256_loadu_ps(out + 8), add1));
     } else {
+        // Loaded under a mask (no float past the run is touched), summed, and
+        // stored through a scratch copy a frame at a time.
         const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         const __m256i mask0 = _mm256_cmpgt_epi32(_mm256_set1_epi32(2 * count), lane);
         const __m256i mask1 = _mm256_cmpgt_epi32(_mm256_set1_epi32(2 * count - 8), lane);
-        _mm256_maskstore_ps(out, mask0, _mm256_add_ps(_mm256_maskload_ps(out, mask0), add0));
-        _mm256_maskstore_ps(out + 8, mask1, _mm256_add_ps(_mm256_maskload_ps(out + 8, mask1), add1));
+        alignas(32) float sums[16];
+        _mm256_store_ps(sums, _mm256_add_ps(_mm256_maskload_ps(out, mask0), add0));
+        _mm256_store_ps(sums + 8, _mm256_add_ps(_mm256_maskload_ps(out + 8, mask1), add1));
+        std::memcpy(out, sums, 2 * size_t(count) * sizeof(float));
     }
 }
 
@@ -120,9 +122,8 @@ __attribute__((target("avx2"))) void mixAvx2(const MixRun& run, const float* gai
     g.q5 = p + 5 * step;
     g.q6 = p + 6 * step;
     g.q7 = p + 7 * step;
-    alignas(32) uint32_t fractions[8];
-    for (int k = 0; k < 8; ++k) fractions[k] = uint32_t(p + uint64_t(LaneFrame[k]) * step);
-    g.fraction = _mm256_load_si256(reinterpret_cast<const __m256i*>(fractions));
+    g.fraction = _mm256_setr_epi32(int(uint32_t(g.q0)), int(uint32_t(g.q1)), int(uint32_t(g.q4)), int(uint32_t(g.q5)),
+                                   int(uint32_t(g.q2)), int(uint32_t(g.q3)), int(uint32_t(g.q6)), int(uint32_t(g.q7)));
     const uint64_t step8 = 8 * step;
     const __m256i fractionStep = _mm256_set1_epi32(int(uint32_t(step8)));   // the fractions wrap as the positions carry
     const __m256 constantGains = _mm256_setr_ps(run.leftGain, run.rightGain, run.leftGain, run.rightGain, run.leftGain,

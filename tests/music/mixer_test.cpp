@@ -232,12 +232,13 @@ TEST(FloatToPcm16, TheVectorLoopGivesThePlainLoopsIntegers)
     }
     in.push_back(-0.0f);
     in.push_back(0.5f);
-    // 4002 values: the last two are left to the plain tail.
-    const int frames = int(in.size() / 2);
-    std::vector<int16_t> fast(in.size(), 1), plain(in.size(), 1);
-    floatToPcm16(fast.data(), in.data(), frames);
-    floatToPcm16Reference(plain.data(), in.data(), frames);
-    EXPECT_EQ(fast, plain);
+    // Counts that leave every loop its share: sixteen, eight and single values.
+    for (const int frames : {2001, 2000, 1996, 1995, 12, 4, 3, 1}) {
+        std::vector<int16_t> fast(in.size(), 1), plain(in.size(), 1);
+        floatToPcm16(fast.data(), in.data() + in.size() - 2 * size_t(frames), frames);
+        floatToPcm16Reference(plain.data(), in.data() + in.size() - 2 * size_t(frames), frames);
+        EXPECT_EQ(fast, plain) << frames << " frames";
+    }
 }
 
 // ---- the three boundary mends --------------------------------------------
