@@ -1,6 +1,8 @@
-// The mixer's frame loop, plain and vectorised, over one voice's 884-frame
-// run; and whole blocks of 16 busy voices through mixVoices. The side-by-side
-// comparison with other players is `selvatrix-tool music-bench`.
+// The mixer's frame loop, plain and vectorised, over one voice's run at
+// several steps, with and without a ramp; whole blocks of 16 busy voices
+// through mixVoices; and two minutes of the embedded and the dense song
+// through the output's block path. The side-by-side comparison with other
+// players is `selvatrix-tool music-bench`.
 #include "music/music_local.h"
 #include "tools/tool.h"
 
@@ -26,24 +28,30 @@ struct Fixture {
     }
 };
 
-// One voice's 884-frame run at a step of range(0) / 100 frames per frame.
+// One voice's run at a step of range(0) / 100 frames per frame: 884 frames,
+// or with range(1) set a 128-frame ramp.
 void runLoop(benchmark::State& state, RunGains (*loop)(const MixRun&))
 {
+    const bool ramp = state.range(1) != 0;
+    const int frames = ramp ? 128 : 884;
     Fixture f;
     MixRun run{};
     run.data = f.data.data();
     run.bufferFrames = f.data.size();
     run.position = 1000ull << 32;
     run.step = (uint64_t(state.range(0)) << 32) / 100 + 12345;
-    run.frames = 884;
+    run.frames = frames;
     run.destination = f.out.data();
     run.leftGain = 0.3f;
     run.rightGain = 0.2f;
+    run.ramping = ramp;
+    run.leftRampStep = 0.001f;
+    run.rightRampStep = -0.001f;
     for (auto _ : state) {
         loop(run);
         benchmark::DoNotOptimize(f.out.data());
     }
-    state.SetItemsProcessed(state.iterations() * 884);
+    state.SetItemsProcessed(state.iterations() * frames);
 }
 
 void BM_RunPlain(benchmark::State& state) { runLoop(state, mixRunPlain); }
@@ -100,7 +108,7 @@ void BM_SongDense(benchmark::State& state) { song(state, loadSongStream(denseSon
 
 BENCHMARK(BM_SongEmbedded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SongDense)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RunPlain)->Arg(103)->Arg(190)->Arg(290)->Arg(730);
-BENCHMARK(BM_RunFast)->Arg(103)->Arg(190)->Arg(290)->Arg(730);
+BENCHMARK(BM_RunPlain)->ArgsProduct({{103, 190, 290, 730}, {0, 1}});
+BENCHMARK(BM_RunFast)->ArgsProduct({{103, 190, 290, 730}, {0, 1}});
 BENCHMARK(BM_BlocksReference);
 BENCHMARK(BM_BlocksFast);
