@@ -3,9 +3,11 @@
 
 int cmdFrame(int argc, char** argv);
 int cmdBench(int argc, char** argv);
+int cmdModes(int argc, char** argv);
 
 const ToolCommand toolCommands[] = {
     {"frame", "--ms T [--size WxH] -o FILE.png", "render the show's frame at song clock T offscreen", cmdFrame},
     {"bench", "[--size WxH]", "time every start-up phase offscreen, and peak memory", cmdBench},
+    {"modes", "", "list the setup dialog's resolutions on this display", cmdModes},
 };
 const int toolCommandCount = int(sizeof toolCommands / sizeof toolCommands[0]);
