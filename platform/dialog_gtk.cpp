@@ -19,6 +19,7 @@ ControlWidget controls[MaxControls];
 int controlCount;
 DialogHandler handler;
 bool closing;        // our own destruction, not a close from outside
+bool settingControls;   // the caller's own changes, which it is not told about
 bool gtkStarted;
 
 // Compact controls at the template's font size, so the template's places fit
@@ -39,7 +40,7 @@ static void report(DialogEventKind kind, int id, int key)
 
 static void onCommand(GtkWidget*, gpointer id)
 {
-    report(DialogEventCommand, GPOINTER_TO_INT(id), 0);
+    if (!settingControls) report(DialogEventCommand, GPOINTER_TO_INT(id), 0);
 }
 
 static gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer)
@@ -191,10 +192,9 @@ bool platformOpenDialog(const DialogTemplate& dialog, DialogHandler dialogHandle
     if (defaultButton) gtk_window_set_default(GTK_WINDOW(window), defaultButton);
     gtk_widget_show_all(fixed);
 
-    // The controls exist: the caller fills them before anything is shown.
-    // Its own settings are not reported back; only the user's changes are.
-    report(DialogEventInit, 0, 0);
     for (int i = 0; i < controlCount; ++i) connectControl(controls[i]);
+    // The controls exist: the caller fills them before anything is shown.
+    report(DialogEventInit, 0, 0);
 
     // Centred on the primary monitor, integer halves rounding toward zero.
     GtkRequisition size;
@@ -237,14 +237,23 @@ void platformCloseDialog()
     closing = false;
 }
 
+// The setters change controls quietly: only the user's changes are reported.
 void platformDialogAddListText(int id, const char* text)
 {
-    if (GtkWidget* list = findControl(id, DialogDropDownList)) gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(list), text);
+    GtkWidget* list = findControl(id, DialogDropDownList);
+    if (!list) return;
+    settingControls = true;
+    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(list), text);
+    settingControls = false;
 }
 
 void platformDialogSetListSelection(int id, int index)
 {
-    if (GtkWidget* list = findControl(id, DialogDropDownList)) gtk_combo_box_set_active(GTK_COMBO_BOX(list), index);
+    GtkWidget* list = findControl(id, DialogDropDownList);
+    if (!list) return;
+    settingControls = true;
+    gtk_combo_box_set_active(GTK_COMBO_BOX(list), index);
+    settingControls = false;
 }
 
 int platformDialogListSelection(int id)
@@ -255,7 +264,11 @@ int platformDialogListSelection(int id)
 
 void platformDialogSetChecked(int id, bool checked)
 {
-    if (GtkWidget* box = findControl(id, DialogCheckBox)) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(box), checked);
+    GtkWidget* box = findControl(id, DialogCheckBox);
+    if (!box) return;
+    settingControls = true;
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(box), checked);
+    settingControls = false;
 }
 
 bool platformDialogChecked(int id)

@@ -120,7 +120,7 @@ struct DialogTemplate {
 
 enum DialogEventKind : uint8_t {
     DialogEventInit,      // the controls exist, the window is not shown yet
-    DialogEventCommand,   // a button was pressed, the box toggled, or the list's pick changed: `id`
+    DialogEventCommand,   // the user pressed a button, toggled the box or changed the list's pick: `id`
     DialogEventKeyDown,   // `key` is a virtual key code (27 Escape), 0 for keys the dialog does not name
     DialogEventClose,     // the window manager closed the window, or it was destroyed from outside
 };
@@ -147,6 +147,7 @@ void platformDialogWaitAndDispatch();
 // the window was destroyed from outside.
 void platformCloseDialog();
 
+// The caller's own changes to the controls are not reported back as events.
 void platformDialogAddListText(int id, const char* text);
 void platformDialogSetListSelection(int id, int index);
 int platformDialogListSelection(int id);   // -1 when nothing is selected

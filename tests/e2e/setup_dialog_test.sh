@@ -74,6 +74,18 @@ cancel_with "Escape" escape
 cancel_with "window manager close" wm_close
 cancel_with "dialog destroyed from outside" destroy
 
+# Return presses "Demo", the default button, which has the focus first.
+"$SELVATRIX" >"$scratch/show.log" 2>&1 &
+pid=$!
+dialog=$(wait_dialog "$pid") || fail "the setup dialog did not appear"
+dialog_key "$dialog" Return
+wait_gone "$pid" "$dialog" || fail "Return did not close the dialog"
+window=$(wait_window "$pid") || fail "no show window after Return"
+send_escape "$window"
+wait_exit "$pid" 20
+[ "$code" = 0 ] || fail "exit code $code after Return and Escape, wanted 0"
+echo "ok: Return presses Demo"
+
 # Demo with Windowed at a size other than the default: a window of exactly
 # that client area at the origin, not full screen, and every window that
 # carries the show's process id is the show's own (GTK's are gone with its
