@@ -69,6 +69,10 @@ class DialogWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // GDK would load the GL driver to choose visuals and unload it with
+        // the display, after which the leak checker cannot name what the
+        // driver left; the dialog draws nothing with GL.
+        setenv("GDK_GL", "disable", 1);
         if (!startXvfb("640x480")) GTEST_SKIP() << "no Xvfb";
     }
     static void TearDownTestSuite() { stopXvfb(); }
