@@ -81,6 +81,19 @@ bool platformFontMetrics(const char* face, int height, FontMetrics* metrics);
 // Path of the font file the face resolves to, for messages and tests.
 const char* platformFontFile(const char* face);
 
+// ---- 1-bit text for the caption textures ------------------------------------
+
+// Draws `count` characters of `text` (8-bit, code page 1252) in `face` with
+// cell height `height`, one bit per pixel, into a width x rows image of 32-bit
+// pixels (bytes blue, green, red, 0) whose rows are stored bottom-up. Lit
+// pixels become FF FF FF 00; the others are left as they are, so a caller
+// that wants white on black clears the image first. The text is centred on
+// column x with the top of its cell at row y, both counted from the top-left
+// corner; what falls outside the image is clipped. A count of 0 or less draws
+// nothing. False when the face cannot be loaded at that height.
+bool platformDrawMonoText(const char* face, int height, int x, int y, const char* text, int count,
+                          uint8_t* image, int width, int rows);
+
 // ---- display modes ------------------------------------------------------
 
 // Calls `visit` once for every mode of every display, in the system's order

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+double toolStartSeconds;   // set by the tool's main; bench reports from it
+
 static bool listed(const std::vector<std::string>& names, const char* arg)
 {
     for (const std::string& n : names)

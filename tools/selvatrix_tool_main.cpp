@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-double toolStartSeconds;
+extern double toolStartSeconds;   // in the tool library, so tests can link every command
 
 static void printHelp(FILE* out)
 {

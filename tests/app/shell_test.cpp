@@ -23,9 +23,16 @@ void log(const std::string& s) { trace.push_back(s); }
 
 void dialog() { log("dialog"); if (cancelDialog) quitRequested = true; }
 bool window(int w, int h, const char*, bool f) { log("window"); windowWidth = w; windowHeight = h; windowFullscreen = f; return windowMade; }
+bool destroyedDelivered;   // a real platform would wait for ever after this
 bool message(PlatformMessage* m)
 {
-    if (!queue.empty()) { *m = queue.front(); queue.pop_front(); return true; }
+    if (destroyedDelivered && !showRunning) ADD_FAILURE() << "loading waited for a message after the window was closed";
+    if (!queue.empty()) {
+        *m = queue.front();
+        queue.pop_front();
+        destroyedDelivered = destroyedDelivered || m->kind == MessageDestroy;
+        return true;
+    }
     *m = PlatformMessage{MessagePaint, 0};
     return true;
 }
@@ -69,6 +76,7 @@ protected:
         clocks = {0};
         windowMade = entryPointsPresent = true;
         cancelDialog = false;
+        destroyedDelivered = false;
         screenWidth = 1024;
         screenHeight = 768;
         windowed = quitRequested = showRunning = false;
@@ -163,6 +171,16 @@ TEST_F(Shell, EscapeDuringLoadingEndsAfterLoading)
     EXPECT_EQ(loadingProgress, 216);
     const std::vector<std::string> tail(trace.end() - 5, trace.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"freeSong", "closeOutput", "restoreDisplay", "deleteContext", "postQuit"}));
+}
+
+TEST_F(Shell, WindowClosedDuringLoadingNeverWaits)
+{
+    queue = {{MessagePaint, 0}, {MessageDestroy, 0}};
+    clocks = {19};
+    EXPECT_EQ(runProgram(recording), 0);
+    EXPECT_EQ(loadingProgress, 216);
+    EXPECT_EQ(count("play"), 1);
+    EXPECT_EQ(count("postQuit"), 1);
 }
 
 TEST_F(Shell, MessagesDuringTheShow)

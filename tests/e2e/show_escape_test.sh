@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Through the setup dialog's first choice, the show opens full screen on a
-# screen of its size, runs its loop, ends on Escape with exit code 0, and
-# leaves the screen as it found it.
+# screen of its size, runs its loop, paints, ends on Escape with exit code 0,
+# and leaves the screen as it found it.
 source "$(dirname "$0")/lib.sh"
 start_xvfb 1024x768
 before=$(screen_size)
@@ -12,8 +12,11 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$X,$Y,${WIDTH}x$HEIGHT" = "0,0,1024x768" ] || fail "window at $X,$Y size ${WIDTH}x$HEIGHT, wanted 1024x768 at 0,0"
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the show ended by itself"
+# Loading draws its bar, the title its glows: either way the screen is not black.
+brightest=$(screen_max)
+[ "$brightest" -gt 0 ] || fail "the screen is black one second into the show"
 send_escape "$window"
 wait_exit "$pid" 20
 [ "$code" = 0 ] || fail "exit code $code after Escape, wanted 0"
 [ "$(screen_size)" = "$before" ] || fail "screen is $(screen_size) after the show, was $before"
-echo "ok: full-screen window, Escape ended with 0"
+echo "ok: full-screen window, painted (brightest $brightest), Escape ended with 0"

@@ -1,7 +1,10 @@
 // Every kind of content the compiler knows, by the name the build uses.
 #include "tools/contentc/contentc.h"
 
+bool compileCredits(const KindJob& job, std::string* cpp, Diagnostics& diag);
+
 const ContentKind contentKinds[] = {
+    {"credits", "the two credits pages (first page, second page)", compileCredits},
     {nullptr, nullptr, nullptr},   // end marker; kinds are added above it
 };
 const int contentKindCount = int(sizeof contentKinds / sizeof contentKinds[0]) - 1;
