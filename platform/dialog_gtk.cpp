@@ -45,7 +45,7 @@ static void onCommand(GtkWidget*, gpointer id)
 
 static gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer)
 {
-    const int key = event->keyval == GDK_KEY_Escape ? 27 : 0;
+    const int key = event->keyval == GDK_KEY_Escape ? KeyEscape : 0;
     return handler && handler(DialogEvent{DialogEventKeyDown, 0, key}) ? TRUE : FALSE;
 }
 
