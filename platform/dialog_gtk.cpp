@@ -4,6 +4,7 @@
 // procedure gets its messages; nothing here knows what the controls mean.
 #include "platform/platform.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 namespace {
@@ -21,6 +22,7 @@ DialogHandler handler;
 bool closing;        // our own destruction, not a close from outside
 bool settingControls;   // the caller's own changes, which it is not told about
 bool gtkStarted;
+bool trappingErrors;    // X errors of the dialog's connection are ignored while it is open
 
 // Compact controls at the template's font size, so the template's places fit
 // whatever the desktop theme's paddings are.
@@ -146,6 +148,12 @@ bool platformOpenDialog(const DialogTemplate& dialog, DialogHandler dialogHandle
     if (window || !startGtk()) return false;
     handler = dialogHandler;
     closing = false;
+    // Another client may destroy the window at any moment (that counts as a
+    // close); GTK's requests on it then fail, and an X error must not end
+    // the process, so the dialog's connection ignores them while it is open.
+    GdkDisplay* display = gdk_display_get_default();
+    trappingErrors = GDK_IS_X11_DISPLAY(display);
+    if (trappingErrors) gdk_x11_display_error_trap_push(display);
 
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(css, dialogCss, -1, nullptr);
@@ -199,7 +207,6 @@ bool platformOpenDialog(const DialogTemplate& dialog, DialogHandler dialogHandle
     // Centred on the primary monitor, integer halves rounding toward zero.
     GtkRequisition size;
     gtk_widget_get_preferred_size(window, nullptr, &size);
-    GdkDisplay* display = gdk_display_get_default();
     GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
     if (!monitor) monitor = gdk_display_get_monitor(display, 0);
     GdkRectangle desktop{0, 0, size.width, size.height};
@@ -227,6 +234,8 @@ void platformCloseDialog()
     // and the event source GTK keeps for it.
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
     if (GdkDisplay* display = gdk_display_get_default()) {
+        if (trappingErrors) gdk_x11_display_error_trap_pop_ignored(display);
+        trappingErrors = false;
         // GTK keeps a tooltip object per display, made when the pointer or the
         // focus first reaches a widget; dropped after the close, its disposal
         // trips over the closed display, so it goes while the display is open.

@@ -63,7 +63,9 @@ wait_exit() {
   while kill -0 "$pid" 2>/dev/null; do
     if [ "$(ps -o stat= -p "$pid" | cut -c1)" = "Z" ]; then break; fi
     if [ $(( $(date +%s) - start )) -ge "$limit" ]; then
-      kill "$pid"; wait "$pid" 2>/dev/null || true; code=timeout; return
+      # SDL turns SIGTERM into a quit event, which a stuck show never reads.
+      kill "$pid"; sleep 1; kill -9 "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true; code=timeout; return
     fi
     sleep 0.1
   done
@@ -81,8 +83,17 @@ send_escape() { xdotool keydown --window "$1" Escape; }
 # windowfocus --sync and a plain key; buttons are clicked with the pointer.
 
 # wait_dialog PID: waits until the show's setup dialog is visible; prints its
-# id. Before Demo is pressed the dialog is the show's only visible window.
-wait_dialog() { wait_window "$1"; }
+# id. Before Demo is pressed the dialog is the show's only visible window; a
+# window with the show's title instead means the show started without one.
+wait_dialog() {
+  local id
+  id=$(wait_window "$1") || return 1
+  if [ "$(xdotool getwindowname "$id")" = "Selvatrix / Brevinor" ]; then
+    echo "the show started without its setup dialog" >&2
+    return 1
+  fi
+  echo "$id"
+}
 
 # wait_gone PID WINDOW: waits until the program's window is no longer visible.
 wait_gone() {
@@ -93,6 +104,9 @@ wait_gone() {
   done
   return 1
 }
+
+# visible_windows PID: how many windows of the program are visible.
+visible_windows() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
 
 # dialog_click WINDOW X Y W H: clicks the middle of the dialog's control at
 # X, Y, W x H dialog units (the dialog is 119 x 62 of them).
@@ -106,7 +120,8 @@ press_die() { dialog_click "$1" 80 45 34 13; }
 toggle_windowed() { dialog_click "$1" 34 33 49 10; }
 dialog_key() { xdotool windowfocus --sync "$1" key "$2"; }
 
-# choose_size WINDOW WxH: picks "  WxH" in the resolution list. The list's
+# choose_size WINDOW WxH: picks "  WxH" in the resolution list of the show
+# `pid`. The list's
 # order and first selection come from `selvatrix-tool modes` (the same list
 # the dialog shows); the list is opened with the pointer, walked with the
 # arrow keys from the selected entry, and the entry taken with Return.
@@ -121,10 +136,13 @@ choose_size() {
   steps=$(( want - first )); key=Down
   [ "$steps" -lt 0 ] && { steps=$(( -steps )); key=Up; }
   dialog_click "$window" 48 17 66 12
-  sleep 0.3
+  # The open list is a window of its own: wait for it, and for it to go.
+  for _ in $(seq 100); do [ "$(visible_windows "$pid")" -gt 1 ] && break; sleep 0.05; done
+  [ "$(visible_windows "$pid")" -gt 1 ] || fail "the resolution list did not open"
   for _ in $(seq "$steps"); do xdotool key "$key"; done
   xdotool key Return
-  sleep 0.2
+  for _ in $(seq 100); do [ "$(visible_windows "$pid")" -eq 1 ] && return 0; sleep 0.05; done
+  fail "the resolution list did not close"
 }
 
 # launch_show [--windowed] [--size WxH]: starts the show in the background,

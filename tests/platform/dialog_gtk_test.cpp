@@ -15,11 +15,21 @@
 #include <unistd.h>
 #include <vector>
 
+#include <X11/Xlib.h>   // last: its macros clash with the test framework
+
 namespace {
 pid_t xvfbPid = -1;
 
-// Starts Xvfb on a display it picks itself and points DISPLAY at it.
-bool startXvfb(const char* size)
+void stopXvfb()
+{
+    if (xvfbPid <= 0) return;
+    kill(xvfbPid, SIGTERM);
+    waitpid(xvfbPid, nullptr, 0);
+    xvfbPid = -1;
+}
+
+// Starts an Xvfb on a display it picks itself; true once a client can connect.
+bool tryXvfb(const char* size)
 {
     int fds[2];
     if (pipe(fds) != 0) return false;
@@ -38,16 +48,27 @@ bool startXvfb(const char* size)
     const ssize_t got = xvfbPid > 0 ? read(fds[0], number, sizeof number - 1) : -1;
     close(fds[0]);
     if (got <= 0) return false;
-    setenv("DISPLAY", (":" + std::to_string(std::atoi(number))).c_str(), 1);
-    return true;
+    const std::string name = ":" + std::to_string(std::atoi(number));
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (Display* display = XOpenDisplay(name.c_str())) {
+            XCloseDisplay(display);
+            setenv("DISPLAY", name.c_str(), 1);
+            return true;
+        }
+        usleep(20000);
+    }
+    return false;
 }
 
-void stopXvfb()
+// A server that another one, ending on the same display number as it
+// started, left without a socket is replaced by a fresh one.
+bool startXvfb(const char* size)
 {
-    if (xvfbPid <= 0) return;
-    kill(xvfbPid, SIGTERM);
-    waitpid(xvfbPid, nullptr, 0);
-    xvfbPid = -1;
+    for (int server = 0; server < 3; ++server) {
+        if (tryXvfb(size)) return true;
+        stopXvfb();
+    }
+    return false;
 }
 
 std::vector<DialogEvent> events;
