@@ -139,8 +139,14 @@ static bool startGtk()
     // The show formats and parses numbers in the C locale: GTK must not switch it.
     if (!gtkStarted) gtk_disable_setlocale();
     gtkStarted = true;
-    // Opens the default display again after a previous dialog closed it.
-    return gtk_init_check(nullptr, nullptr);
+    // Opens the default display again after a previous dialog closed it. A
+    // busy X server now and then refuses a connection that a moment later it
+    // accepts (measured under Xvfb): a refusal is tried twice more.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0) g_usleep(50000);
+        if (gtk_init_check(nullptr, nullptr)) return true;
+    }
+    return false;
 }
 
 bool platformOpenDialog(const DialogTemplate& dialog, DialogHandler dialogHandler)
