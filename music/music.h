@@ -103,18 +103,29 @@ extern Instrument emptyInstrument;  // shared, all zero, never freed
 
 using FileOpen = void* (*)();
 using FileClose = void (*)(void* handle);
+// Returns the number of bytes copied; fewer than `length` means the stream ended.
 using FileRead = int (*)(void* buffer, int length, void* handle);
-using FileSeek = int (*)(void* handle, int offset, uint8_t origin);  // origin 0 start, 1 current, 2 end
+// origin 0 start, 1 current, 2 end. Returns 0, or non-zero when the target
+// lay outside the stream (the position is then clamped to it).
+using FileSeek = int (*)(void* handle, int offset, uint8_t origin);
 
 void setFileCallbacks(FileOpen open, FileClose close, FileRead read, FileSeek seek);
-// A new Song, or null on failure (everything built so far released).
+// A new Song, or null on failure (everything built so far released). Fails
+// for a stream that ends early, more than 32 channels or 256 order entries,
+// no linear-frequency flag, a note from 98 to 254, more than 16 samples in
+// an instrument, a loop that ends beyond its sample, or more sample frames
+// than MaxSongFrames in all.
 Song* loadSong(SampleCallback sampleCallback);
+constexpr uint32_t MaxSongFrames = 1u << 24;   // 32 MiB of 16-bit frames, over six minutes at 44100 Hz
 
 // The in-memory file over the embedded song block.
 void* memoryFileOpen();
 void memoryFileClose(void* handle);
 int memoryFileRead(void* buffer, int length, void* handle);
 int memoryFileSeek(void* handle, int offset, uint8_t origin);
+// Points later memoryFileOpen calls at other bytes (tools, tests); null
+// returns them to the embedded song block.
+void setMemoryFileSource(const uint8_t* data, int size);
 
 // ---- output and song clock ----------------------------------------------
 
@@ -127,3 +138,27 @@ void freeSong(Song* song);
 int getSongTime(const Song* song);
 int getSongOrder(const Song* song);
 int getSongRow(const Song* song);
+
+// Timing record of a block: song time at its end, and the low bytes of the
+// order position and row after its last tick.
+struct SongTiming {
+    int timeMs;
+    int order;
+    int row;
+};
+
+// ---- offline rendering ----------------------------------------------------
+
+// The output's own block path without a device or an audio thread, for the
+// tool and the benchmarks: the song is reset as playSong resets it, and each
+// renderNextBlock renders the next block as the audio thread would. stopSong
+// ends it. Not while a song plays on the device.
+struct SongBlock {
+    const int16_t* pcm;   // frames stereo frames, left first; valid until the next call
+    int frames;           // 884 at 44100 Hz
+    int timeMs;           // the block's timing record
+    int order;
+    int row;
+};
+bool startOfflineRender(Song* song, int sampleRate);
+bool renderNextBlock(SongBlock* block);

@@ -35,7 +35,10 @@ bool platformRaiseThreadPriority()
     sched_param param{};
     param.sched_priority = sched_get_priority_max(SCHED_FIFO);
     if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0) return true;
-    return setpriority(PRIO_PROCESS, 0, -20) == 0;
+    // Otherwise the lowest nice value the limits allow (Linux: for this thread alone).
+    for (int nice = -20; nice < 0; ++nice)
+        if (setpriority(PRIO_PROCESS, 0, nice) == 0) return true;
+    return false;
 }
 
 long platformPeakResidentKiB()

@@ -81,6 +81,17 @@ bool platformFontMetrics(const char* face, int height, FontMetrics* metrics);
 // Path of the font file the face resolves to, for messages and tests.
 const char* platformFontFile(const char* face);
 
+// ---- anti-aliased text (the texture generator's text operator) -------------
+
+// Draws 8-bit text (Windows code page 1252, up to the NUL) in `face` with the
+// character cell `cellHeight` pixels tall, anti-aliased, in `colour`
+// (0x00RRGGBB), over `pixels` (width x height words 0x00RRGGBB, top row first,
+// as the caller left them), the first cell's top-left at (0, 0). Glyphs are
+// blended over what is there and clipped to the surface. Calls are serialised,
+// so several threads may draw. False when the face or its size cannot be made.
+bool platformDrawTextAntialiased(const char* face, int cellHeight, const char* text, uint32_t colour,
+                                 uint32_t* pixels, int width, int height);
+
 // ---- 1-bit text for the caption textures ------------------------------------
 
 // Draws `count` characters of `text` (8-bit, code page 1252) in `face` with
@@ -93,6 +104,22 @@ const char* platformFontFile(const char* face);
 // nothing. False when the face cannot be loaded at that height.
 bool platformDrawMonoText(const char* face, int height, int x, int y, const char* text, int count,
                           uint8_t* image, int width, int rows);
+
+// ---- sound ------------------------------------------------------------------
+
+// One looping ring of 16-bit stereo PCM (left first) that the device plays
+// over and over, and its play position in bytes. Where no device opens, or
+// the driver does not keep real time (dummy, disk), a null output stands in:
+// silent, its position advancing with the monotonic clock. Audio is
+// initialised on its own, after video, so a failing driver leaves video alone.
+bool platformSoundOpen(int sampleRate);               // false only for a rate no output can serve
+void platformSoundStart(const int16_t* ring, int bytes);   // plays the ring from byte 0, endlessly
+void platformSoundPublish();                          // the ring writes so far may be read by the device
+uint64_t platformSoundPosition();                     // bytes played since the start
+void platformSoundReset();                            // stops; the position is 0 again, the ring let go
+void platformSoundClose();
+bool platformSoundIsNull();                           // the open output is the null output
+void platformSoundForceNull(bool force);              // tools and tests: never open a device
 
 // ---- display modes ------------------------------------------------------
 

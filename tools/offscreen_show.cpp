@@ -38,6 +38,8 @@ ShellCalls offscreenShellCalls(bool withMusic)
     calls.restoreDisplayMode = nothing;
     calls.deleteContext = platformDestroyOffscreenContext;
     calls.getSongTime = offscreenClock;
+    // Offscreen runs make no sound: the player pre-fills and plays on the null output.
+    platformSoundForceNull(true);
     if (!offscreenMusic) {
         calls.openOutput = noOutput;
         calls.playSong = noPlay;

@@ -52,3 +52,75 @@ void setOffscreenSongMs(uint32_t songMs);
 bool startShowOffscreen(int width, int height, bool withMusic);
 // Draws the show's frame for a song clock value and reads it back as RGB.
 void renderShowFrame(uint32_t songMs, std::vector<uint8_t>* rgb);
+
+// ---- embedded assets --------------------------------------------------------
+
+struct AssetDirectory;
+// One embedded blob exactly as the show holds it.
+struct EmbeddedAsset {
+    std::string name;       // its directory name, or "song", "patchN"
+    const uint8_t* bytes;
+    uint32_t size;
+    int row;                // row in its directory or index in its table; -1 for a single blob
+    int records;            // stored record count; -1 when the format has none
+};
+// One kind of embedded content, listed by `assets` and reachable by `asset`.
+// A directory kind names its table; any other kind gives a `list` function.
+struct EmbeddedAssetKind {
+    const char* title;
+    const AssetDirectory* directory;
+    void (*list)(std::vector<EmbeddedAsset>* assets);
+};
+extern const EmbeddedAssetKind embeddedAssetKinds[];
+extern const int embeddedAssetKindCount;
+// The assets of one kind in stored order (a directory's used rows; byte 1 of
+// each blob is its record count, as in texture scripts and scene streams).
+std::vector<EmbeddedAsset> listEmbeddedAssets(const EmbeddedAssetKind& kind);
+// The first asset of any kind with this name; false when none has it.
+bool findEmbeddedAsset(const std::string& name, EmbeddedAsset* asset);
+
+// ---- textures ---------------------------------------------------------------
+
+// Names whose images the scene loader mirrors (pixel x takes pixel 255 - x) before upload.
+bool isMirroredTextureName(const std::string& name);
+void mirrorTextureRows(uint32_t* image);
+// RGB bytes (top row first) of a 256 x 256 texture image, tiled `tiles` x `tiles`.
+std::vector<uint8_t> textureImageRGB(const uint32_t* image, int tiles);
+// Runs a stored script into a fresh image, uncached; false with the reason
+// when the generator refuses the script.
+bool renderTextureScript(const uint8_t* script, uint32_t size, std::vector<uint32_t>* image, std::string* error);
+// Compiles a texture source file; its problems go to stderr as file:line: message.
+bool compileTextureFile(const std::string& path, std::vector<uint8_t>* script);
+// Writes a stored script by the output's suffix: .png renders it (mirrored
+// as the scene loader would when `mirror`), .ptx.txt gives its text form,
+// .bin its bytes. Returns the command's exit code.
+int writeTextureOutput(const char* command, const uint8_t* script, uint32_t size, const std::string& output,
+                       bool mirror);
+bool isTextureOutputName(const std::string& output);
+// The image's 262144 bytes exactly: little-endian words, first row first, fourth byte included.
+bool writeTextureRaw(const std::string& path, const uint32_t* image);
+
+// A tiny built-in 5 x 7 bitmap font for labels: draws `text` into an RGB
+// image with its top-left at (x, y), each font pixel `scale` x `scale`.
+void drawLabel(uint8_t* rgb, int width, int height, int x, int y, const std::string& text, int scale,
+               uint8_t r, uint8_t g, uint8_t b);
+int labelWidth(const std::string& text, int scale);
+
+// ---- music: songs, offline renders, the XM export ------------------------
+
+struct Song;
+// The embedded song through the in-memory file and the synthesizer.
+Song* loadEmbeddedSong();
+// A module stream held in memory, its sample data read from the stream.
+Song* loadSongStream(const std::vector<uint8_t>& stream);
+bool readFileBytes(const std::string& path, std::vector<uint8_t>* bytes);
+// Renders `blocks` blocks of `song` offline from playSong's reset state into
+// a .wav (16-bit stereo, libsndfile) or .raw file, and, when `clockPath` is
+// not empty, one "block,timeMs,order,row" line per block. Returns the exit code.
+int renderSongFile(const char* command, Song* song, long blocks, const std::string& output,
+                   const std::string& clockPath);
+// The song as a standard Extended Module file (row-major patterns,
+// instruments with their 16-bit samples delta-coded).
+void exportXm(const Song* song, std::vector<uint8_t>* bytes);
+// A dense 16-channel module stream (sample data included) for benchmarks.
+std::vector<uint8_t> denseSongStream();

@@ -98,3 +98,63 @@ struct ContentKind {
 };
 extern const ContentKind contentKinds[];
 extern const int contentKindCount;
+
+// ---- asset directories ----------------------------------------------------
+
+// A directory manifest lists one name a line, in row order (comments allowed).
+constexpr int AssetNameMaxBytes = 31;   // the stored name field is 32 bytes, NUL-terminated
+struct ManifestRow {
+    std::string name;
+    int line;
+};
+// Reports rows past 32, names over 31 bytes or not one printable word, duplicates.
+bool readDirectoryManifest(const std::string& file, const std::string& text, std::vector<ManifestRow>* rows,
+                           Diagnostics& diag);
+// `extern const AssetDirectory TABLE` over one array holding every blob,
+// each starting on a 4-byte boundary, back to back in row order.
+std::string cppAssetDirectory(const std::string& table, const std::vector<ManifestRow>& rows,
+                              const std::vector<std::vector<uint8_t>>& blobs);
+
+// ---- texture scripts ------------------------------------------------------
+
+// The text form (content/textures/README.md): one record a line,
+// `OPERATOR target=LAYER field=value ...`, ramps as RRGGBB@POSITION stops.
+// Fills `script` with the stored bytes only when the source has no error.
+bool compileTextureSource(const std::string& file, const std::string& text, std::vector<uint8_t>* script,
+                          Diagnostics& diag);
+// The text form of a stored script. Bytes after the last record are not part
+// of it (`used` tells where it ended). False with a message for bytes that are
+// not a whole script within the limits the compiler checks.
+bool decompileTextureScript(const uint8_t* bytes, size_t size, std::string* text, std::string* error,
+                            size_t* used = nullptr);
+// The "textures" kind: manifest plus NAME.txt sources to `textureDirectory`.
+bool compileTextureDirectory(const KindJob& job, std::string* cpp, Diagnostics& diag);
+
+// ---- patches ----------------------------------------------------------------
+
+bool compilePatches(const KindJob& job, std::string* cpp, Diagnostics& diag);
+// One patch source into its byte string and the instrument it belongs to.
+bool compilePatchText(const std::string& file, const std::string& text, std::vector<uint8_t>* bytes,
+                      int* instrument, Diagnostics& diag);
+// A patch byte string back into source text; bytes after the patch's own
+// fields are not read. False with `error` for a cut-short string or a route
+// to an envelope that does not exist.
+bool decompilePatch(const uint8_t* bytes, size_t size, int instrument, std::string* text, std::string* error);
+
+// ---- the song ---------------------------------------------------------------
+
+// The text layout of content/song/README.md: a `song` line, `instrument` and
+// `sample` lines, `order` lines and `pattern N` blocks of 64 rows in tracker
+// form, split over the files in any way.
+struct SongSourceFile {
+    std::string path;
+    std::string text;
+};
+// The sources to the song block; `block` is filled only when there is no error.
+bool compileSongSources(const std::vector<SongSourceFile>& files, std::vector<uint8_t>* block, Diagnostics& diag);
+// A song block back to one source text that compiles to the same module in
+// the compiler's own cell coding. False with `error` for a block the player
+// could not play or the text cannot hold.
+bool decompileSong(const uint8_t* bytes, size_t size, std::string* text, std::string* error);
+// The "song" kind: content/song/*.txt to `songBlock` and `songBlockSize`.
+bool compileSongKind(const KindJob& job, std::string* cpp, Diagnostics& diag);

@@ -1,18 +1,12 @@
-// Placeholder until the interpreter lands: the directory lookup is real, the
-// cache hands out one black image for every script.
+// The embedded asset directories: names to blobs.
 #include "texgen/texgen.h"
 
 #include <cstring>
 
 const AssetEntry* findAsset(const AssetDirectory& directory, const char* name)
 {
+    // Unused rows have empty names and no blob, so they never match a real name.
     for (const AssetEntry& row : directory.rows)
         if (row.blob && std::strncmp(row.name, name, sizeof row.name) == 0) return &row;
     return nullptr;
-}
-
-uint32_t* getTexture(const AssetEntry&)
-{
-    static uint32_t black[TexturePixels];
-    return black;
 }

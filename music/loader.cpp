@@ -1,0 +1,300 @@
+// The module loader: reads the reduced stream through the file callbacks
+// and builds a Song, asking the SampleCallback for every sample's waveform.
+#include "music/music_local.h"
+
+#include <cstdlib>
+#include <cstring>
+
+static FileOpen fileOpen;
+static FileClose fileClose;
+static FileRead fileRead;
+static FileSeek fileSeek;
+
+void setFileCallbacks(FileOpen open, FileClose close, FileRead read, FileSeek seek)
+{
+    fileOpen = open;
+    fileClose = close;
+    fileRead = read;
+    fileSeek = seek;
+}
+
+namespace {
+
+constexpr int MaxChannels = 32;
+constexpr int MaxOrders = 256;
+constexpr int MaxSamples = 16;
+constexpr int Rows = 64;
+constexpr uint8_t KeyOff = 255;
+
+// The stream as the loader sees it: a short read or a seek outside it ends the load.
+struct Stream {
+    void* handle;
+    int consumed;   // bytes read since the last mark
+};
+
+bool readBytes(Stream& stream, void* buffer, int length)
+{
+    if (length == 0) return true;
+    stream.consumed += length;
+    return fileRead(buffer, length, stream.handle) == length;
+}
+
+bool skipBytes(Stream& stream, int count)
+{
+    return fileSeek(stream.handle, count, 1) == 0;
+}
+
+uint16_t u16At(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t u32At(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// zero-filled; never null for a count of 0, so null always means no memory
+void* allocate(size_t count, size_t size) { return std::calloc(count ? count : 1, size); }
+
+// One XM-coded cell: a packed cell names the fields that follow; otherwise
+// its first byte is the note and four bytes follow.
+bool readCell(Stream& stream, PatternCell* cell)
+{
+    uint8_t first;
+    if (!readBytes(stream, &first, 1)) return false;
+    uint8_t fields[5] = {};
+    if (first & 0x80) {
+        uint8_t present[5];
+        int count = 0;
+        for (int bit = 0; bit < 5; ++bit)
+            if (first & (1 << bit)) ++count;
+        if (!readBytes(stream, present, count)) return false;
+        int next = 0;
+        for (int bit = 0; bit < 5; ++bit)
+            if (first & (1 << bit)) fields[bit] = present[next++];
+    } else {
+        fields[0] = first;
+        if (!readBytes(stream, fields + 1, 4)) return false;
+    }
+    if (fields[0] == 97) fields[0] = KeyOff;
+    // Notes above 97 would index past the 96-entry sample map.
+    if (fields[0] > 97 && fields[0] != KeyOff) return false;
+    if (fields[1] > 128) fields[1] = 0;
+    *cell = PatternCell{fields[0], fields[1], fields[2], fields[3], fields[4]};
+    return true;
+}
+
+// Channel-major cells turned row-major by 64 passes over the pattern's
+// bytes, each keeping the cells of one row.
+bool readPattern(Stream& stream, Pattern* pattern, int channels)
+{
+    const int cellCount = channels * Rows;
+    pattern->rows = Rows;
+    pattern->cells = static_cast<PatternCell*>(allocate(size_t(cellCount), sizeof(PatternCell)));
+    if (!pattern->cells) return false;
+    stream.consumed = 0;
+    int next = 0;   // the next free cell, across all passes
+    for (int row = 0; row < Rows; ++row) {
+        if (row > 0) {
+            if (!skipBytes(stream, -stream.consumed)) return false;
+            stream.consumed = 0;
+        }
+        for (int k = 0; k < cellCount; ++k) {
+            PatternCell cell;
+            if (!readCell(stream, &cell)) return false;
+            if (k % Rows == row) pattern->cells[next++] = cell;
+        }
+    }
+    return true;
+}
+
+bool readSampleHeader(Stream& stream, Sample* sample, uint64_t* songFrames)
+{
+    uint8_t h[17];
+    if (!readBytes(stream, h, 17)) return false;
+    sample->length = u32At(h);
+    sample->loopStart = u32At(h + 4);
+    sample->loopLength = u32At(h + 8);
+    sample->volume = h[12];
+    sample->finetune = int8_t(h[13]);
+    const uint8_t type = h[14];
+    sample->panning = h[15];
+    sample->relativeNote = int8_t(h[16]);
+    sample->loopMode = LoopNone;
+    sample->bits = 8;
+    if (type & 0x01) sample->loopMode = LoopForward;
+    if (type & 0x02) sample->loopMode = LoopPingPong;   // both bits give ping-pong
+    if (type & 0x10) sample->bits = 16;
+    if (sample->loopMode == LoopNone) {
+        sample->loopStart = 0;
+        sample->loopLength = sample->length;
+    }
+    if (sample->bits == 16) {
+        sample->length /= 2;
+        sample->loopStart /= 2;
+        sample->loopLength /= 2;
+    }
+    if (sample->loopLength == 0) {
+        sample->loopStart = 0;
+        sample->loopLength = sample->length;
+        sample->loopMode = LoopNone;
+    }
+    // The guard point after the loop must lie inside the sample's buffer.
+    if (uint64_t(sample->loopStart) + sample->loopLength > sample->length) return false;
+    *songFrames += sample->length;
+    if (*songFrames > MaxSongFrames) return false;
+    if (sample->length) {
+        sample->data = static_cast<int16_t*>(allocate(size_t(sample->length) * 2 + 16, 1));
+        if (!sample->data) return false;
+    }
+    return true;
+}
+
+bool readSampleData(Stream& stream, Sample* sample, SampleCallback callback, int instrument, int index)
+{
+    const uint32_t frames = sample->length;
+    const int lengthBytes = int(frames * sample->bits / 8);
+    uint8_t* buffer = static_cast<uint8_t*>(allocate(size_t(frames) * 2 + 16, 1));
+    if (!buffer) return false;
+    if (callback) {
+        callback(buffer, lengthBytes, sample->bits, instrument, index);
+    } else if (!readBytes(stream, buffer, lengthBytes)) {
+        std::free(buffer);
+        return false;
+    }
+    if (sample->bits == 8) {
+        for (uint32_t i = 0; i < frames; ++i) sample->data[i] = int16_t(int8_t(buffer[i]) * 256);
+        sample->bits = 16;
+        std::free(buffer);
+    } else {
+        if (!callback) {
+            // stream words are little-endian
+            for (uint32_t i = 0; i < frames; ++i) {
+                const uint16_t word = u16At(buffer + 2 * i);
+                std::memcpy(buffer + 2 * i, &word, 2);
+            }
+        }
+        std::free(sample->data);
+        sample->data = reinterpret_cast<int16_t*>(buffer);
+    }
+    if (!callback) {
+        uint16_t previous = 0;
+        for (uint32_t i = 0; i < frames; ++i) {
+            previous = uint16_t(previous + uint16_t(sample->data[i]));
+            sample->data[i] = int16_t(previous);
+        }
+    }
+    // The mixer interpolates towards the frame after the current one; the
+    // guard point makes that frame the loop's next one.
+    if (sample->loopMode == LoopForward)
+        sample->data[sample->loopStart + sample->loopLength] = sample->data[sample->loopStart];
+    else if (sample->loopMode == LoopPingPong)
+        sample->data[sample->loopStart + sample->loopLength] = sample->data[sample->loopStart + sample->loopLength - 1];
+    return true;
+}
+
+bool readInstrument(Stream& stream, Instrument* instrument, int index, SampleCallback callback,
+                    uint64_t* songFrames)
+{
+    uint8_t count[2];
+    if (!readBytes(stream, count, 2)) return false;
+    const int sampleCount = u16At(count);
+    if (sampleCount > MaxSamples) return false;
+    if (sampleCount == 0) {
+        for (Sample*& s : instrument->samples) s = &emptySample;
+        return skipBytes(stream, 234);
+    }
+    instrument->sampleCount = sampleCount;
+    uint8_t settings[16];
+    if (!skipBytes(stream, 4) || !readBytes(stream, instrument->sampleMap, 96) ||
+        !readBytes(stream, instrument->volumeEnvelope, 48) || !readBytes(stream, instrument->panningEnvelope, 48) ||
+        !readBytes(stream, settings, 16) || !skipBytes(stream, 22))
+        return false;
+    instrument->volumePointCount = settings[0];
+    instrument->panningPointCount = settings[1];
+    instrument->volumeSustain = settings[2];
+    instrument->volumeLoopStart = settings[3];
+    instrument->volumeLoopEnd = settings[4];
+    instrument->panningSustain = settings[5];
+    instrument->panningLoopStart = settings[6];
+    instrument->panningLoopEnd = settings[7];
+    instrument->volumeType = settings[8];
+    instrument->panningType = settings[9];
+    instrument->vibratoType = settings[10];
+    instrument->vibratoSweep = settings[11];
+    instrument->vibratoDepth = settings[12];
+    instrument->vibratoRate = settings[13];
+    instrument->fadeout = uint16_t(u16At(settings + 14) << 1);
+    if (instrument->volumePointCount < 2) instrument->volumeType = 0;
+    if (instrument->panningPointCount < 2) instrument->panningType = 0;
+
+    for (int j = 0; j < sampleCount; ++j) {
+        Sample* sample = static_cast<Sample*>(allocate(1, sizeof(Sample)));
+        if (!sample) return false;
+        instrument->samples[j] = sample;
+        if (!readSampleHeader(stream, sample, songFrames)) return false;
+    }
+    for (int j = sampleCount; j < MaxSamples; ++j) instrument->samples[j] = &emptySample;
+    for (int j = 0; j < sampleCount; ++j)
+        if (instrument->samples[j]->length != 0 &&
+            !readSampleData(stream, instrument->samples[j], callback, index, j))
+            return false;
+    return true;
+}
+
+bool readSong(Song* song, Stream& stream)
+{
+    song->tickRoutine = sequencerTick;
+    song->defaultGlobalVolume = 64;
+
+    uint8_t head[6];
+    if (!readBytes(stream, head, 6)) return false;
+    song->songLength = u16At(head);
+    song->channelCount = u16At(head + 2);
+    const int storedPatterns = u16At(head + 4);
+    // The player holds 32 channel states and the order table 256 entries.
+    if (song->songLength > MaxOrders || song->channelCount > MaxChannels) return false;
+    uint8_t rest[8 + MaxOrders];
+    if (!readBytes(stream, rest, song->songLength + 8)) return false;
+    song->instrumentCount = u16At(rest);
+    song->flags = u16At(rest + 2);
+    song->defaultSpeed = u16At(rest + 4);
+    song->defaultBpm = u16At(rest + 6);
+    std::memcpy(song->orders, rest + 8, song->songLength);
+    // The player computes periods from the linear table only.
+    if (!(song->flags & 1)) return false;
+
+    int highest = -1;
+    for (int i = 0; i < song->songLength; ++i)
+        if (song->orders[i] > highest) highest = song->orders[i];
+    song->usedPatterns = highest + 1;
+    song->patternSlots = song->usedPatterns > storedPatterns ? song->usedPatterns : storedPatterns;
+    song->patterns = static_cast<Pattern*>(allocate(size_t(song->patternSlots), sizeof(Pattern)));
+    if (!song->patterns) return false;
+    for (int p = 0; p < storedPatterns; ++p)
+        if (!readPattern(stream, &song->patterns[p], song->channelCount)) return false;
+    // Patterns the order table names but the stream does not hold are empty.
+    for (int p = storedPatterns; p < song->usedPatterns; ++p) {
+        song->patterns[p].rows = Rows;
+        song->patterns[p].cells =
+            static_cast<PatternCell*>(allocate(size_t(song->channelCount) * Rows, sizeof(PatternCell)));
+        if (!song->patterns[p].cells) return false;
+    }
+
+    song->instruments = static_cast<Instrument*>(allocate(song->instrumentCount, sizeof(Instrument)));
+    if (!song->instruments) return false;
+    uint64_t songFrames = 0;
+    for (int i = 0; i < song->instrumentCount; ++i)
+        if (!readInstrument(stream, &song->instruments[i], i, song->sampleCallback, &songFrames)) return false;
+    return true;   // bytes after the last instrument are not read
+}
+
+}  // namespace
+
+Song* loadSong(SampleCallback sampleCallback)
+{
+    if (!fileOpen || !fileClose || !fileRead || !fileSeek) return nullptr;
+    Song* song = static_cast<Song*>(allocate(1, sizeof(Song)));
+    if (!song) return nullptr;
+    Stream stream{fileOpen(), 0};
+    song->sampleCallback = sampleCallback;
+    const bool loaded = readSong(song, stream);
+    fileClose(stream.handle);
+    if (loaded) return song;
+    releaseSong(song);
+    return nullptr;
+}

@@ -1,0 +1,248 @@
+// The mixer: every sounding voice in runs that end at the request's end, the
+// loop or sample boundary, or a volume ramp's end; loops wrap, ping-pong
+// loops reflect, unlooped voices stop. The frame loop of a run is in
+// mix_run.cpp (a plain one and a vectorised one giving the same floats).
+#include "music/music_local.h"
+
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+Voice voices[VoiceSlots];
+
+namespace {
+
+using RunLoop = void (*)(const MixRun& run);
+
+// Steps from here on are outside the 24-bit boundary arithmetic.
+constexpr uint64_t MaxStep = uint64_t(256) << 32;
+
+void stopVoice(Voice& v)
+{
+    v.sample = nullptr;
+    v.position = 0;
+}
+
+// Frames until the run reaches `boundary`, or -1 when it is out of reach within `remaining`.
+int64_t framesToBoundary(const Voice& v, uint64_t distance, int remaining)
+{
+    if ((distance >> 32) >= (uint64_t(1) << 24)) return -1;
+    // Distance and step each cut to 24 fractional bits, divided, rounded up.
+    const uint64_t distance24 = distance >> 8;
+    const uint64_t step24 = v.step >> 8;
+    if (step24 == 0) return -1;
+    uint64_t count = (distance24 + step24 - 1) / step24;
+    // The cut can make the count 0 while the position is still short of the
+    // boundary; the empty run would then wrap nothing and repeat for ever.
+    if (count == 0 && distance != 0) count = 1;
+    if (count > uint64_t(remaining) || count >= (uint64_t(1) << 32)) return -1;
+    // The cut can also count one frame too many. Running forward that frame
+    // reads just past the boundary, inside the guard point and slack; running
+    // backward towards a loop starting at frame 0 it would read before the
+    // sample: there the run ends a frame earlier and the reflection comes first.
+    if (count > 1 && v.direction == Backward && (unsigned __int128)(count - 1) * v.step > v.position) --count;
+    return int64_t(count);
+}
+
+// Forward: back by whole loop lengths until below the loop end.
+void wrapForward(Voice& v, const Sample& s)
+{
+    const uint64_t loopEnd = (uint64_t(s.loopStart) + s.loopLength) << 32;
+    const uint64_t loopLength = uint64_t(s.loopLength) << 32;
+    if (v.position < loopEnd) return;
+    const uint64_t times = (v.position - loopEnd) / loopLength + 1;
+    v.position -= times * loopLength;
+}
+
+// Ping-pong: mirror about the end running forward, about the start running
+// backward (never below the start), as often as the position is outside.
+void reflect(Voice& v, const Sample& s)
+{
+    // Signed, wide: a backward run may end below frame 0.
+    const __int128 start = __int128(s.loopStart) << 32;
+    const __int128 end = (__int128(s.loopStart) + s.loopLength) << 32;
+    __int128 position = v.direction == Backward && v.position > uint64_t(end)
+                            ? __int128(v.position) - (__int128(1) << 64)
+                            : __int128(v.position);
+    for (;;) {
+        if (v.direction == Forward && position >= end) {
+            position = 2 * end - position - 1;
+            v.direction = Backward;
+        } else if (v.direction == Backward && position < start) {
+            position = 2 * start - position - 1;
+            if (position < start) position = start;
+            v.direction = Forward;
+        } else {
+            break;
+        }
+    }
+    v.position = uint64_t(position);
+}
+
+void mixVoice(Voice& v, float* destination, int frames, RunLoop runLoop)
+{
+    // Reachable only through extreme notes; such a voice stops rather than read out of bounds.
+    if (v.step >= MaxStep) {
+        stopVoice(v);
+        return;
+    }
+    float leftGains[MaxRampFrames + 1];
+    float rightGains[MaxRampFrames + 1];
+    int remaining = frames;
+    while (remaining > 0 && v.sample) {
+        const Sample& s = *v.sample;
+
+        // 1. Boundary: the loop end forward, the loop start backward.
+        const uint64_t boundary =
+            v.direction == Backward ? uint64_t(s.loopStart) << 32 : (uint64_t(s.loopStart) + s.loopLength) << 32;
+        const uint64_t distance = v.direction == Backward ? v.position - boundary : boundary - v.position;
+        int run = remaining;
+        bool reaches = false;
+        const int64_t count = framesToBoundary(v, distance, remaining);
+        if (count >= 0) {
+            run = int(count);
+            reaches = true;
+        }
+
+        // 2. Ramp: continue the one in progress, or start one towards new targets.
+        if (!(v.rampFramesLeft > 0 && v.leftVolume == v.lastLeftVolume && v.rightVolume == v.lastRightVolume)) {
+            v.lastLeftVolume = v.leftVolume;
+            v.lastRightVolume = v.rightVolume;
+            const int dl = v.leftVolume - (v.leftLevel >> 8);
+            const int dr = v.rightVolume - (v.rightLevel >> 8);
+            v.leftRampStep = dl != 0 ? float(dl) / 255.0f * output.invRampFrames : 0.0f;
+            v.rightRampStep = dr != 0 ? float(dr) / 255.0f * output.invRampFrames : 0.0f;
+            if (dl != 0 || dr != 0) {
+                v.rampFramesLeft = output.rampFrames;
+            } else {
+                v.rampFramesLeft = 0;
+                v.leftLevel = v.leftVolume * 256;
+                v.rightLevel = v.rightVolume * 256;
+            }
+        }
+        const bool ramping = v.rampFramesLeft > 0;
+        if (ramping && v.rampFramesLeft < run) {
+            run = v.rampFramesLeft;
+            reaches = false;
+        }
+
+        // 3. The run's frames.
+        MixRun mix{};
+        mix.data = s.data;
+        mix.bufferFrames = size_t(s.length) + 8;
+        mix.position = v.position;
+        mix.step = v.step;
+        mix.backward = v.direction == Backward;
+        mix.frames = run;
+        mix.destination = destination;
+        if (ramping) {
+            // The gains are a serial float sum; computed ahead so the frame loop can run in vectors.
+            float gl = float(v.leftLevel) / 256.0f / 255.0f;
+            float gr = float(v.rightLevel) / 256.0f / 255.0f;
+            for (int j = 0; j < run; ++j) {
+                leftGains[j] = gl;
+                rightGains[j] = gr;
+                gl += v.leftRampStep;
+                gr += v.rightRampStep;
+            }
+            mix.leftGains = leftGains;
+            mix.rightGains = rightGains;
+            if (run > 0) runLoop(mix);
+            // 4. The gains reached become the levels.
+            v.leftLevel = int(std::nearbyint(gl * 255.0f * 256.0f));
+            v.rightLevel = int(std::nearbyint(gr * 255.0f * 256.0f));
+            v.rampFramesLeft -= run;
+            if (v.rampFramesLeft == 0) {
+                v.leftRampStep = 0.0f;
+                v.rightRampStep = 0.0f;
+                v.leftLevel = v.leftVolume * 256;
+                v.rightLevel = v.rightVolume * 256;
+            }
+        } else {
+            mix.leftGain = float(v.leftVolume) / 255.0f;
+            mix.rightGain = float(v.rightVolume) / 255.0f;
+            // A silent voice (a faded-out note playing on) would add only
+            // zeros, which change no sum that starts from +0: it just moves on.
+            if (run > 0 && (v.leftVolume != 0 || v.rightVolume != 0)) runLoop(mix);
+        }
+        if (v.direction == Backward)
+            v.position -= uint64_t(run) * v.step;
+        else
+            v.position += uint64_t(run) * v.step;
+        destination += 2 * run;
+        remaining -= run;
+
+        // 5. At the boundary: wrap, reflect or stop.
+        if (reaches) {
+            if (s.loopMode == LoopForward)
+                wrapForward(v, s);
+            else if (s.loopMode == LoopPingPong)
+                reflect(v, s);
+            else
+                stopVoice(v);
+        }
+    }
+}
+
+// Requests are taken in pieces short enough that no run can step past a
+// boundary that the 24-bit arithmetic judged out of reach (callers ask for a
+// block at most, far below this).
+constexpr int MaxPieceFrames = 65535;
+
+void mixAll(float* destination, int frames, RunLoop runLoop)
+{
+    if (frames <= 0 || !destination) return;
+    for (int done = 0; done < frames; done += MaxPieceFrames) {
+        const int n = frames - done < MaxPieceFrames ? frames - done : MaxPieceFrames;
+        for (int s = 0; s < MixedVoiceSlots; ++s)
+            if (voices[s].sample) mixVoice(voices[s], destination + 2 * done, n, runLoop);
+    }
+}
+
+}  // namespace
+
+void mixVoices(float* destination, int frames)
+{
+    mixAll(destination, frames, fastMixAvailable() ? mixRunFast : mixRunPlain);
+}
+
+void mixVoicesReference(float* destination, int frames)
+{
+    mixAll(destination, frames, mixRunPlain);
+}
+
+void floatToPcm16Reference(int16_t* destination, const float* source, int frames)
+{
+    if (frames <= 0 || !destination || !source) return;
+    for (int i = 0; i < 2 * frames; ++i) {
+        const float v = source[i];
+        // Clamped before the conversion, which is undefined far outside 32 bits.
+        if (v >= 32767.0f)
+            destination[i] = 32767;
+        else if (v <= -32768.0f)
+            destination[i] = -32768;
+        else
+            destination[i] = int16_t(std::lrint(v));   // nearest, ties to even
+    }
+}
+
+void floatToPcm16(int16_t* destination, const float* source, int frames)
+{
+    if (frames <= 0 || !destination || !source) return;
+    int i = 0;
+#if defined(__SSE2__)
+    // Clamped in float, then converted in the default rounding mode (nearest,
+    // ties to even): the same integers as the plain loop, eight at a time.
+    const __m128 high = _mm_set1_ps(32767.0f);
+    const __m128 low = _mm_set1_ps(-32768.0f);
+    for (; i + 8 <= 2 * frames; i += 8) {
+        const __m128 a = _mm_max_ps(_mm_min_ps(_mm_loadu_ps(source + i), high), low);
+        const __m128 b = _mm_max_ps(_mm_min_ps(_mm_loadu_ps(source + i + 4), high), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i),
+                         _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
+    }
+#endif
+    if (i < 2 * frames) floatToPcm16Reference(destination + i, source + i, (2 * frames - i) / 2);
+}

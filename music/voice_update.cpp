@@ -1,0 +1,75 @@
+// updateVoice: a channel's requests carried out on its voice slot, with the
+// partner slot taking over a retriggered note so the old one can fade out.
+#include "music/music_local.h"
+
+#include <cmath>
+
+int64_t linearFrequency(int period, int pitchOffset)
+{
+    // Double precision; 4608 (C-4 without finetune) is 8363 Hz.
+    return int64_t(8363.0 * std::pow(2.0, double(4608 - period + pitchOffset) / 768.0));
+}
+
+static void retrigger(Channel& channel, const Sample* sample)
+{
+    Voice* voice = channel.voice;
+    if (voice->sample) {
+        // The sounding note moves to the partner slot and fades out there over the ramp.
+        const int partner = voice->index < 32 ? voice->index + 32 : voice->index - 32;
+        Voice* next = &voices[partner];
+        *next = *voice;
+        next->index = partner;
+        voice->volume = 0;
+        voice->leftVolume = 0;
+        voice->rightVolume = 0;
+        channel.voice = next;
+        voice = next;
+    }
+    voice->sample = sample;
+    voice->position = 0;
+    voice->direction = Forward;
+    voice->leftLevel = 0;
+    voice->rightLevel = 0;
+    voice->rampFramesLeft = 0;   // the next mix starts a fade-in from level 0
+}
+
+void updateVoice(const Song* song, int channelIndex, const Sample* sample)
+{
+    Channel& channel = channels[channelIndex];
+    ChannelUpdates& updates = channel.updates;
+    if (channel.period + channel.pitchOffset == 0) updates.frequency = false;
+
+    if (updates.trigger) retrigger(channel, sample);
+    Voice* voice = channel.voice;
+
+    if (updates.volume) {
+        // Each partial product rounded to single precision, left to right.
+        float product = float(channel.volume);
+        product *= float(channel.keyOffGain);
+        product *= float(channel.fade);
+        product *= float(song->globalVolume);
+        product *= 255.0f;
+        product /= 34359738368.0f;   // 2^35
+        const int vol = int(product);
+        voice->volume = vol;
+        voice->leftVolume = vol * voice->pan / 255;
+        voice->rightVolume = vol * (255 - voice->pan) / 255;
+    }
+
+    if (updates.pan) {
+        // 255 is all left, 0 all right: the reverse of the tracker convention, deliberately.
+        const int p = channel.pan < 0 ? 0 : channel.pan > 255 ? 255 : channel.pan;
+        voice->pan = p;
+        voice->leftVolume = voice->volume * p / 255;
+        voice->rightVolume = (255 - p) * voice->volume / 255;
+    }
+
+    if (updates.frequency) {
+        int64_t f = linearFrequency(channel.period, channel.pitchOffset);
+        if (f < 100) f = 100;
+        const int64_t rate = output.sampleRate > 0 ? output.sampleRate : 44100;
+        const uint64_t whole = uint64_t(f / rate);
+        const uint64_t fraction = (uint64_t(f % rate) << 32) / uint64_t(rate);
+        voice->step = (whole << 32) | fraction;
+    }
+}

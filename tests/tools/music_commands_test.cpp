@@ -1,0 +1,173 @@
+// selvatrix-tool song, module and xm.
+#include "music/module_builder.h"
+#include "music/music.h"
+#include "support/support.h"
+#include "tools/tool.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <xmp.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+int cmdSong(int argc, char** argv);
+int cmdModule(int argc, char** argv);
+int cmdXm(int argc, char** argv);
+
+namespace {
+
+int run(int (*command)(int, char**), std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    return command(int(argv.size()), argv.data());
+}
+
+std::vector<uint8_t> readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> readLines(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// One channel, a forward-looped sample in the stream, a note on row 0 and an F20 on row 1.
+std::vector<uint8_t> smallStream()
+{
+    SongHeader h;
+    h.instruments = 1;
+    ModuleBytes m = header(h);
+    m.u8(0x83).u8(49).u8(1).u8(0x98).u8(0x0F).u8(0x20);
+    m.fill(62, 0x80);
+    SampleSpec s;
+    s.length = 200;
+    s.loopStart = 0;
+    s.loopLength = 200;
+    s.type = 0x11;
+    instrument(m, InstrumentSpec{{s}});
+    for (int i = 0; i < 100; ++i) m.u16(i < 50 ? 300 : uint16_t(-300));
+    return m.bytes;
+}
+
+}  // namespace
+
+TEST(SongCommand, RendersWavAndRawWithTheClockPerBlock)
+{
+    const std::string dir = makeScratchDir();
+    ASSERT_EQ(run(cmdSong, {"-o", dir + "/song.wav", "--seconds", "1", "--clock", dir + "/clock.csv"}), 0);
+    ASSERT_EQ(run(cmdSong, {"--seconds", "1", "-o", dir + "/song.raw"}), 0);
+
+    // One second is 50 blocks of 884 frames.
+    SF_INFO info{};
+    SNDFILE* wav = sf_open((dir + "/song.wav").c_str(), SFM_READ, &info);
+    ASSERT_NE(wav, nullptr);
+    EXPECT_EQ(info.samplerate, 44100);
+    EXPECT_EQ(info.channels, 2);
+    ASSERT_EQ(info.frames, 50 * 884);
+    std::vector<int16_t> fromWav(size_t(info.frames) * 2);
+    ASSERT_EQ(sf_readf_short(wav, fromWav.data(), info.frames), info.frames);
+    sf_close(wav);
+    const std::vector<uint8_t> raw = readBytes(dir + "/song.raw");
+    ASSERT_EQ(raw.size(), fromWav.size() * 2);
+    EXPECT_EQ(std::memcmp(raw.data(), fromWav.data(), raw.size()), 0) << "the same render in both forms";
+
+    const std::vector<std::string> lines = readLines(dir + "/clock.csv");
+    ASSERT_EQ(lines.size(), 50u);
+    int lastMs = 0;
+    for (size_t b = 0; b < lines.size(); ++b) {
+        int block = -1, ms = -1, order = -1, row = -1;
+        char extra = 0;
+        ASSERT_EQ(std::sscanf(lines[b].c_str(), "%d,%d,%d,%d%c", &block, &ms, &order, &row, &extra), 4) << lines[b];
+        EXPECT_EQ(block, int(b));
+        EXPECT_GT(ms, lastMs);
+        EXPECT_GE(order, 0);
+        EXPECT_LT(row, 64);
+        lastMs = ms;
+    }
+}
+
+TEST(ModuleCommand, RendersAStreamWithItsOwnSampleData)
+{
+    const std::string dir = makeScratchDir();
+    const std::vector<uint8_t> stream = smallStream();
+    {
+        std::ofstream out(dir + "/small.bin", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
+    }
+    ASSERT_EQ(run(cmdModule, {"--file", dir + "/small.bin", "-o", dir + "/small.raw", "--blocks", "12", "--clock",
+                              dir + "/clock.csv"}),
+              0);
+    const std::vector<uint8_t> raw = readBytes(dir + "/small.raw");
+    ASSERT_EQ(raw.size(), 12u * 884 * 4);
+    int peak = 0;
+    for (size_t i = 0; i + 1 < raw.size(); i += 2) peak = std::max(peak, std::abs(int(int16_t(raw[i] | raw[i + 1] << 8))));
+    EXPECT_GT(peak, 1000) << "the stream's square wave is heard";
+    // F20 on row 1 (frame 2544) makes ticks of 3445 frames: from then on a
+    // block without a tick boundary adds 20 ms, one cut by a tick 19:
+    // 3 x 19 + 3 x 20 + 19 (tick at 5989) + 3 x 20 + 19 (9434) + 20.
+    const std::vector<std::string> lines = readLines(dir + "/clock.csv");
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[11], "11,235,0,1");
+}
+
+TEST(MusicCommands, Arguments)
+{
+    const std::string dir = makeScratchDir();
+    const struct {
+        int (*command)(int, char**);
+        std::vector<std::string> args;
+        int code;
+    } cases[] = {
+        {cmdSong, {}, 2},
+        {cmdSong, {"-o", dir + "/a.mp3"}, 2},
+        {cmdSong, {"-o", dir + "/a.wav", "--seconds", "0"}, 2},
+        {cmdSong, {"-o", dir + "/a.wav", "--seconds", "two"}, 2},
+        {cmdSong, {"-o", dir + "/a.wav", "extra"}, 2},
+        {cmdSong, {"-o", dir + "/missing/a.wav", "--seconds", "0.1"}, 1},
+        {cmdModule, {"-o", dir + "/a.raw"}, 2},
+        {cmdModule, {"--file", dir + "/none.bin", "-o", dir + "/a.raw"}, 1},
+        {cmdModule, {"--file", dir + "/none.bin", "-o", dir + "/a.raw", "--blocks", "0"}, 2},
+        {cmdXm, {"-o", dir + "/a.mod"}, 2},
+        {cmdXm, {"-o", dir + "/missing/a.xm"}, 1},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const std::string& a : c.args) joined += a + " ";
+        EXPECT_EQ(run(c.command, c.args), c.code) << joined;
+    }
+}
+
+TEST(XmCommand, ExportsTheEmbeddedSong)
+{
+    const std::string dir = makeScratchDir();
+    ASSERT_EQ(run(cmdXm, {"-o", dir + "/song.xm"}), 0);
+    Song* song = loadEmbeddedSong();
+    ASSERT_NE(song, nullptr);
+    xmp_context context = xmp_create_context();
+    ASSERT_EQ(xmp_load_module(context, (dir + "/song.xm").c_str()), 0);
+    xmp_module_info info{};
+    xmp_get_module_info(context, &info);
+    EXPECT_EQ(info.mod->len, song->songLength);
+    EXPECT_EQ(info.mod->chn, song->channelCount);
+    EXPECT_EQ(info.mod->ins, song->instrumentCount);
+    EXPECT_GE(info.mod->pat, song->patternSlots);
+    for (int i = 0; i < song->instrumentCount; ++i) {
+        const Instrument& in = song->instruments[i];
+        ASSERT_EQ(info.mod->xxi[i].nsm, in.sampleCount);
+        for (int j = 0; j < in.sampleCount; ++j)
+            EXPECT_EQ(uint32_t(info.mod->xxs[info.mod->xxi[i].sub[j].sid].len), in.samples[j]->length);
+    }
+    xmp_release_module(context);
+    xmp_free_context(context);
+    freeSong(song);
+}

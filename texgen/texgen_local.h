@@ -1,0 +1,151 @@
+// What stays inside texgen: the parsed record, colour ramps, the interpreter
+// and every operator. Layers are TexturePixels words 0xAARRGGBB, row-major,
+// pixel index y x 256 + x. Operators that take a target and a source may be
+// given the same layer for both.
+//
+// Arithmetic: single precision wherever a value is rounded to single (float),
+// double in between; conversions to integers truncate toward zero.
+#pragma once
+
+#include "texgen/texgen.h"
+
+#include <cstdint>
+#include <vector>
+
+constexpr int LayerCount = 8;
+constexpr int RampStops = 8;
+constexpr int RampSegment = 8192;        // distance of consecutive default stops
+constexpr int MaxTextLength = 130;
+constexpr uint32_t MaxCellPoints = 65536;   // one per pixel; bounds the point tables and the time
+constexpr uint32_t MaxBlurPasses = 65536;   // bounds the time (the content uses up to 100)
+
+// ---- records ----------------------------------------------------------------
+
+struct ColourRamp {
+    uint32_t colours[RampStops];     // 0x00RRGGBB
+    uint16_t positions[RampStops];   // 0 .. (count - 1) x 8192
+    uint8_t count;                   // stops in use, 2..8
+    uint8_t current;                 // the stop a reader addresses; no effect on evaluation
+};
+// Black at 0 to white at 8192, the other positions i x 8192.
+ColourRamp defaultRamp();
+
+struct TextureOp {
+    uint32_t opcode;
+    uint32_t target;     // layer written, 0..7
+    uint32_t source;     // second layer read by a filter, 0..7
+    uint32_t seed;       // hash shift or random seed, one byte
+    uint32_t param1;     // signed for scroll and twirl
+    uint32_t param2;
+    float amount;        // colourise strength
+    uint8_t flag;        // colourise mode; read and ignored by rectangle
+    char text[MaxTextLength + 1];
+    uint32_t extra;      // modulate shift, colourise colour A, or a waveDistort byte
+    uint32_t colourB;    // colourise colour B
+    ColourRamp ramp;
+};
+
+enum Opcode : uint32_t {
+    OpCells = 0,
+    OpRadialGradient = 1,
+    OpFractalNoise = 2,
+    OpSinePlasma = 3,
+    OpValueNoise = 4,
+    OpText = 6,
+    OpWhiteNoise = 7,
+    OpRectangle = 8,
+    OpModulate = 16,
+    OpColourise = 17,
+    OpEmboss = 18,
+    OpInvert = 19,
+    OpWaveDistort = 20,
+    OpBlur = 21,
+    OpMix = 23,
+    OpScroll = 24,
+    OpTwirl = 25,
+    OpPixelate = 26,
+    OpCombine = 30,
+};
+// The operator's name for messages, "none" for opcodes without one.
+const char* opcodeName(uint32_t opcode);
+
+// ---- script, interpreter, cache ---------------------------------------------------
+
+// Reads the record at *position into `op` (whose ramp is already the default)
+// and advances *position past it; false with the reason when the record runs
+// past `size` or breaks an operator's limit.
+bool parseTextureOp(const uint8_t* script, uint32_t size, uint32_t* position, TextureOp* op,
+                    TextureScriptError* error);
+// Every record of a script, in order.
+bool parseTextureScript(const uint8_t* script, uint32_t size, std::vector<TextureOp>* ops, TextureScriptError* error);
+// Runs the records over eight fresh layers and copies layer `output` into `result`.
+void runTextureScript(const TextureOp* ops, int count, uint32_t output, uint32_t* result);
+// A newly allocated image (new[]) of the script; null when it is refused.
+uint32_t* generateTexture(const AssetEntry& script);
+// generateTexture of each script, spread over up to `threads` threads.
+void generateTextures(const AssetEntry* const* scripts, int count, int threads, uint32_t** images);
+// Frees every cached image and empties the cache (tests and benchmarks only).
+void releaseTextureCache();
+
+// ---- shared helpers ---------------------------------------------------------------
+
+// Per byte, all four, clamped to 255.
+uint32_t addSaturated(uint32_t pixel, uint32_t colour);
+// Per byte, all four, (a + b) >> 1.
+uint32_t average(uint32_t a, uint32_t b);
+// The colour (0x00RRGGBB) of the ramp at t, clamped to 0..1.
+uint32_t rampColour(const ColourRamp& ramp, float t);
+// Pixel indices of the 3 x 3 block around (x, y), row by row, wrapping at the edges.
+void neighbourhood(int x, int y, int indices[9]);
+// Bilinear sample at a real position, |sx| and |sy| below 256; a negative
+// coordinate samples its mirror image. Fourth byte 0.
+uint32_t sampleBilinear(const uint32_t* layer, float sx, float sy);
+
+// In [0, 1]; arithmetic 32-bit with wrap-around, shift taken modulo 32.
+float hashNoise(int32_t a, int32_t b, uint32_t shift);
+// Weighted 3 x 3 average of hashNoise with neighbours at distance s.
+float smoothNoise(int32_t x, int32_t y, int32_t s, uint32_t shift);
+// trunc(min(f x amplitude, amplitude)), the product rounded to single: 0..amplitude.
+int latticeLevel(float f, int amplitude);
+// Bilinear 8.8 fixed-point fill of the 2^k square cell at (x0, y0), added with saturation.
+void fillCell(uint32_t* layer, int x0, int y0, int k, uint32_t topLeft, uint32_t topRight, uint32_t bottomLeft,
+              uint32_t bottomRight);
+
+// ---- generators (add to the layer through addSaturated, except rectangle) --------
+
+void cells(uint32_t* layer, uint32_t points, uint32_t seed, ColourRamp ramp);
+void radialGradient(uint32_t* layer, uint32_t radius, ColourRamp ramp);
+void fractalNoise(uint32_t* layer, uint32_t seed, ColourRamp ramp);
+void sinePlasma(uint32_t* layer, uint32_t horizontalExponent, uint32_t verticalExponent, ColourRamp ramp);
+void valueNoise(uint32_t* layer, uint32_t stepExponent, uint32_t seed, ColourRamp ramp);
+// packed: bits 0-15 cell height, 16-23 X, 24-31 Y. Draws, then scrolls the layer by (X + 1, Y + 1).
+void text(uint32_t* layer, uint32_t packed, const char* characters, ColourRamp ramp);
+void whiteNoise(uint32_t* layer, uint32_t range, uint32_t seed, ColourRamp ramp);
+// packed, least significant byte first: y0, x0, height - 1, width - 1.
+void rectangle(uint32_t* layer, uint32_t packed, ColourRamp ramp);
+
+// The random generator of whiteNoise: state x 214013 + 2531011, draws 0..32767.
+struct NoiseRandom {
+    uint32_t state;
+};
+inline int nextRandom(NoiseRandom* random)
+{
+    random->state = random->state * 214013u + 2531011u;
+    return int((random->state >> 16) & 0x7FFF);
+}
+
+// ---- filters ------------------------------------------------------------------------
+
+void modulate(uint32_t* target, const uint32_t* source, uint32_t shift);
+void colourise(uint32_t* target, const uint32_t* source, uint32_t colourA, uint32_t colourB, float amount,
+               uint8_t mode);
+void emboss(uint32_t* target, const uint32_t* source, uint32_t direction);
+void invert(uint32_t* target, const uint32_t* source);
+void waveDistort(uint32_t* target, const uint32_t* source, uint32_t a, uint32_t b);
+void blur(uint32_t* layer, uint32_t horizontalPasses, uint32_t verticalPasses);
+void mix(uint32_t* target, const uint32_t* source, uint32_t sourceWeight, uint32_t targetWeight);
+// The new pixel (x, y) is the old ((x + dx) mod 256, (y + dy) mod 256).
+void scroll(uint32_t* layer, int32_t dx, int32_t dy);
+void twirl(uint32_t* layer, int32_t strength);
+void pixelate(uint32_t* layer, uint32_t widthExponent, uint32_t heightExponent);
+void combine(uint32_t* target, const uint32_t* source, uint32_t mode);

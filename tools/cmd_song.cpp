@@ -1,0 +1,36 @@
+// selvatrix-tool song -o FILE [--seconds S] [--clock FILE.csv]
+#include "music/music.h"
+#include "tools/tool.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+int cmdSong(int argc, char** argv)
+{
+    ToolArgs args = parseToolArgs(argc, argv, {"-o", "--seconds", "--clock"});
+    const std::string output = optionText(args, "-o");
+    double seconds = 120.0;
+    if (args.error.empty() && hasOption(args, "--seconds")) {
+        const std::string text = optionText(args, "--seconds");
+        char* end = nullptr;
+        seconds = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || !(seconds > 0.0) || seconds > 3600.0)
+            args.error = "--seconds wants a number of seconds above 0 and at most 3600, not '" + text + "'";
+    }
+    if (args.error.empty() && !hasSuffix(output, ".wav") && !hasSuffix(output, ".raw"))
+        args.error = "-o wants a .wav or .raw file";
+    if (args.error.empty() && !args.operands.empty()) args.error = "unexpected argument " + args.operands[0];
+    if (!args.error.empty()) return badArguments("song", args.error);
+
+    Song* song = loadEmbeddedSong();
+    if (!song) {
+        std::fprintf(stderr, "selvatrix-tool song: the embedded song does not load\n");
+        return 1;
+    }
+    // Whole blocks, enough to cover the time asked for (884 frames at 44100 Hz).
+    const long blocks = long(std::ceil(seconds * 44100.0 / 884.0));
+    const int code = renderSongFile("song", song, blocks, output, optionText(args, "--clock"));
+    freeSong(song);
+    return code;
+}

@@ -1,0 +1,37 @@
+// selvatrix-tool xm -o FILE.xm [--file FILE.bin]
+#include "music/music.h"
+#include "tools/tool.h"
+
+#include <cstdio>
+
+int cmdXm(int argc, char** argv)
+{
+    ToolArgs args = parseToolArgs(argc, argv, {"-o", "--file"});
+    const std::string output = optionText(args, "-o");
+    const std::string input = optionText(args, "--file");
+    if (args.error.empty() && !hasSuffix(output, ".xm")) args.error = "-o wants a .xm file";
+    if (args.error.empty() && !args.operands.empty()) args.error = "unexpected argument " + args.operands[0];
+    if (!args.error.empty()) return badArguments("xm", args.error);
+
+    std::vector<uint8_t> stream;
+    if (!input.empty() && !readFileBytes(input, &stream)) {
+        std::fprintf(stderr, "selvatrix-tool xm: cannot read %s\n", input.c_str());
+        return 1;
+    }
+    Song* song = input.empty() ? loadEmbeddedSong() : loadSongStream(stream);
+    if (!song) {
+        std::fprintf(stderr, "selvatrix-tool xm: the song does not load\n");
+        return 1;
+    }
+    std::vector<uint8_t> xm;
+    exportXm(song, &xm);
+    freeSong(song);
+    FILE* f = std::fopen(output.c_str(), "wb");
+    const bool ok = f && std::fwrite(xm.data(), 1, xm.size(), f) == xm.size();
+    if (f && std::fclose(f) != 0) return 1;
+    if (!ok) {
+        std::fprintf(stderr, "selvatrix-tool xm: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,193 @@
+// Stored texture script bytes back to the text form, one record a line.
+#include "tools/contentc/contentc.h"
+#include "tools/contentc/texture_ops.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct Cursor {
+    const uint8_t* bytes;
+    size_t size;
+    size_t at;
+    bool need(size_t n) const { return size - at >= n; }
+    uint32_t u8() { return bytes[at++]; }
+    uint32_t u16() { uint32_t v = bytes[at] | bytes[at + 1] << 8; at += 2; return v; }
+    uint32_t u32() { uint32_t v = u16(); return v | u16() << 16; }
+};
+
+std::string hexColour(uint32_t colour)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, colour >> 24 ? "%08x" : "%06x", colour);
+    return buffer;
+}
+
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// Decimal when it reads back to the same bits, else the bits in hex.
+std::string amountText(uint32_t bits)
+{
+    float value;
+    std::memcpy(&value, &bits, 4);
+    char buffer[32];
+    if (std::isfinite(value)) {
+        std::snprintf(buffer, sizeof buffer, "%.9g", double(value));
+        float back = float(std::strtod(buffer, nullptr));
+        if (std::memcmp(&back, &value, 4) == 0) return buffer;
+    }
+    std::snprintf(buffer, sizeof buffer, "0x%08x", bits);
+    return buffer;
+}
+
+struct Decoder {
+    Cursor cursor;
+    int record;
+    std::string line;
+    std::string error;
+
+    bool fail(const std::string& message)
+    {
+        error = "record " + std::to_string(record) + ": " + message;
+        return false;
+    }
+    bool range(const char* key, int64_t value, int64_t min, int64_t max)
+    {
+        if (value >= min && value <= max) return true;
+        return fail(std::string("'") + key + "' = " + std::to_string(value) + " is out of range " +
+                    std::to_string(min) + ".." + std::to_string(max));
+    }
+    void field(const char* key, const std::string& value) { line += std::string(" ") + key + "=" + value; }
+
+    bool ramp(const TextureItemSpec& spec)
+    {
+        if (!cursor.need(1)) return fail("ends inside its ramp");
+        const uint32_t count = cursor.u8();
+        if (count < 2 || count > 8) return fail("a ramp of " + std::to_string(count) + " stops");
+        if (!cursor.need(count * 6)) return fail("ends inside its ramp");
+        std::string text;
+        bool isDefault = count == 2;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t colour = cursor.u32();
+            const uint32_t position = cursor.u16();
+            if (colour != (i == 1 ? 0xFFFFFFu : 0u) || position != i * 8192) isDefault = false;
+            if (i) text += ',';
+            text += hexColour(colour) + "@" + std::to_string(position);
+        }
+        if (!(spec.optional && isDefault)) field(spec.key, text);
+        return true;
+    }
+
+    bool item(const TextureItemSpec& spec)
+    {
+        switch (spec.kind) {
+        case TextureItem::Ramp: return ramp(spec);
+        case TextureItem::Colour:
+        case TextureItem::Hex32:
+            if (!cursor.need(4)) return fail("ends inside '" + std::string(spec.key) + "'");
+            field(spec.key, hexColour(cursor.u32()));
+            return true;
+        case TextureItem::F32:
+            if (!cursor.need(4)) return fail("ends inside '" + std::string(spec.key) + "'");
+            field(spec.key, amountText(cursor.u32()));
+            return true;
+        case TextureItem::Layer:
+        case TextureItem::U8:
+        case TextureItem::U16:
+        case TextureItem::U32:
+        case TextureItem::S32: {
+            const size_t width = spec.kind == TextureItem::U16 ? 2 : spec.kind >= TextureItem::U32 ? 4 : 1;
+            if (!cursor.need(width)) return fail("ends inside '" + std::string(spec.key) + "'");
+            int64_t value = width == 1 ? cursor.u8() : width == 2 ? cursor.u16() : cursor.u32();
+            if (spec.kind == TextureItem::S32) value = int32_t(uint32_t(value));
+            if (spec.kind == TextureItem::Layer && value >= TextureLayerCount)
+                return fail("layer " + std::to_string(value) + " is above 7");
+            if (!range(spec.key, value, spec.min, spec.max)) return false;
+            if (!(spec.optional && value == 0)) field(spec.key, std::to_string(value));
+            return true;
+        }
+        case TextureItem::Text: {
+            if (!cursor.need(1)) return fail("ends inside its text");
+            const uint32_t length = cursor.u8();
+            if (length > uint32_t(spec.max)) return fail("text of " + std::to_string(length) + " characters");
+            if (!cursor.need(length)) return fail("ends inside its text");
+            std::string text(reinterpret_cast<const char*>(cursor.bytes + cursor.at), length);
+            cursor.at += length;
+            for (unsigned char c : text)
+                if (c < 0x20 || c == 0x7F) return fail("text holds a control character");
+            field(spec.key, quoted(text));
+            return true;
+        }
+        case TextureItem::Packed: {
+            if (!cursor.need(4)) return fail("ends inside its packed parameter");
+            const uint32_t word = cursor.u32();
+            for (int p = 0; p < spec.partCount; ++p) {
+                const TexturePackedPart& part = spec.parts[p];
+                const int64_t value = int64_t((word >> part.shift) & ((1u << part.bits) - 1)) + part.bias;
+                if (!range(part.key, value, part.min, (int64_t(1) << part.bits) - 1 + part.bias)) return false;
+                field(part.key, std::to_string(value));
+            }
+            return true;
+        }
+        }
+        return fail("unknown item");
+    }
+};
+
+}   // namespace
+
+bool decompileTextureScript(const uint8_t* bytes, size_t size, std::string* text, std::string* error,
+                            size_t* used)
+{
+    Decoder d{{bytes, size, 0}, 0, {}, {}};
+    if (size < 2) {
+        *error = "a texture script has at least 2 bytes";
+        return false;
+    }
+    std::string out;
+    const uint32_t marker = d.cursor.u8();
+    if (marker != TextureMarker) out += "marker value=" + std::to_string(marker) + "\n";
+    const uint32_t count = d.cursor.u8();
+    if (count == 0) {
+        *error = "a texture script needs at least one record";
+        return false;
+    }
+    char nameBuffer[8];
+    for (d.record = 1; d.record <= int(count); ++d.record) {
+        if (!d.cursor.need(2)) {
+            d.fail("missing; the script ends after " + std::to_string(d.record - 1) + " of " + std::to_string(count));
+            *error = d.error;
+            return false;
+        }
+        const int opcode = int(d.cursor.u8());
+        const uint32_t target = d.cursor.u8();
+        if (target >= TextureLayerCount) {
+            d.fail("layer " + std::to_string(target) + " is above 7");
+            *error = d.error;
+            return false;
+        }
+        d.line = std::string(textureOpName(opcode, nameBuffer, sizeof nameBuffer)) + " target=" + std::to_string(target);
+        const TextureOperatorSpec& spec = textureSpec(opcode);
+        for (int i = 0; i < spec.itemCount; ++i) {
+            if (!d.item(spec.items[i])) {
+                *error = d.error;
+                return false;
+            }
+        }
+        out += d.line + "\n";
+    }
+    if (used) *used = d.cursor.at;
+    *text = out;
+    return true;
+}
