@@ -20,6 +20,7 @@ static void listSong(std::vector<EmbeddedAsset>* assets)
 
 const EmbeddedAssetKind embeddedAssetKinds[] = {
     {"texture directory", &textureDirectory, nullptr},
+    {"scene directory", &sceneDirectory, nullptr},
     {"song", nullptr, listSong},
     {"patch table", nullptr, listPatches},
 };

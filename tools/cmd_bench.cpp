@@ -2,6 +2,7 @@
 // phase in the order the show runs them, to the first title frame.
 #include "app/app.h"
 #include "platform/platform.h"
+#include "scene/scene.h"
 #include "tools/tool.h"
 
 #include <GL/gl.h>
@@ -36,7 +37,13 @@ auto timePhase(F f, A... a)
 bool timedWindow(int w, int h, const char* t, bool f) { return timePhase<PhaseContext>(untimed.createMainWindow, w, h, t, f); }
 void timedCredits() { timePhase<PhaseCredits>(untimed.buildCreditsTextures); }
 void timedGlow() { timePhase<PhaseGlow>(untimed.createGlowTexture); }
-void timedWorld() { timePhase<PhaseWorld>(untimed.setupWorld); }
+long worldPeakBeforeKiB, worldPeakAfterKiB;
+void timedWorld()
+{
+    worldPeakBeforeKiB = platformPeakResidentKiB();
+    timePhase<PhaseWorld>(untimed.setupWorld);
+    worldPeakAfterKiB = platformPeakResidentKiB();
+}
 Song* timedLoadSong() { return timePhase<PhaseLoadSong>(untimed.loadSong); }
 bool timedPlaySong(Song* s) { return timePhase<PhasePlaySong>(untimed.playSong, s); }
 }
@@ -73,7 +80,16 @@ int cmdBench(int argc, char** argv)
     const double total = platformSeconds() - toolStartSeconds;
 
     std::printf("start-up phases, %dx%d offscreen:\n", width, height);
-    for (int p = 0; p < PhaseCount; ++p) std::printf("  %-30s %8.1f ms\n", phaseNames[p], phaseSeconds[p] * 1000.0);
+    for (int p = 0; p < PhaseCount; ++p) {
+        std::printf("  %-30s %8.1f ms\n", phaseNames[p], phaseSeconds[p] * 1000.0);
+        if (p == PhaseWorld) {
+            const SceneLoadTimes world = sceneLoadTimes();
+            std::printf("    %-28s %8.1f ms\n", "textures generated", world.textures * 1000.0);
+            std::printf("    %-28s %8.1f ms\n", "meshes built", world.meshes * 1000.0);
+            std::printf("    %-28s %8.1f ms\n", "GL uploads and lists", world.uploads * 1000.0);
+            std::printf("    %-28s %8.1f MB\n", "peak memory growth", (worldPeakAfterKiB - worldPeakBeforeKiB) / 1024.0);
+        }
+    }
     std::printf("  %-30s %8.1f ms\n", "process start to first frame", total * 1000.0);
     std::printf("  %-30s %8.1f MB\n", "peak resident memory", platformPeakResidentKiB() / 1024.0);
     return 0;

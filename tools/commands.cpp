@@ -5,6 +5,7 @@ int cmdFrame(int argc, char** argv);
 int cmdBench(int argc, char** argv);
 int cmdAssets(int argc, char** argv);
 int cmdAsset(int argc, char** argv);
+int cmdSheet(int argc, char** argv);
 int cmdTexture(int argc, char** argv);
 int cmdTextures(int argc, char** argv);
 int cmdSample(int argc, char** argv);
@@ -14,6 +15,7 @@ int cmdSong(int argc, char** argv);
 int cmdModule(int argc, char** argv);
 int cmdXm(int argc, char** argv);
 int cmdMusicBench(int argc, char** argv);
+int cmdModes(int argc, char** argv);
 
 const ToolCommand toolCommands[] = {
     {"frame", "--ms T [--size WxH] -o FILE.png", "render the show's frame at song clock T offscreen", cmdFrame},
@@ -24,6 +26,8 @@ const ToolCommand toolCommands[] = {
      cmdTexture},
     {"textures", "-o DIR [--mirror]", "every texture as DIR/NAME.png and a contact sheet, each tiled 2 x 2", cmdTextures},
     {"asset", "NAME -o FILE.bin", "write one embedded blob (a directory name, song, patchN) byte for byte", cmdAsset},
+    {"sheet", "-o FILE.png [--size WxH] [--from MS] [--to MS] [--step MS]",
+     "review sheet: a frame every second of song clock 7000..112000, the clock under each", cmdSheet},
     {"sample", "N -o FILE(.wav|.raw)", "write instrument N's synthesised sample as the loader builds it", cmdSample},
     {"patch", "--file FILE.bin -o FILE(.raw|.wav)", "render one compiled patch file", cmdPatch},
     {"credits", "-o DIR", "write the two credits pages as the show builds them, DIR/page1.png and page2.png", cmdCredits},
@@ -31,5 +35,6 @@ const ToolCommand toolCommands[] = {
     {"module", "--file FILE.bin -o FILE.wav|FILE.raw [--blocks N] [--clock FILE.csv]", "render a module stream from disk offline", cmdModule},
     {"xm", "-o FILE.xm [--file FILE.bin]", "convert the embedded song (or a stream) into an Extended Module file", cmdXm},
     {"music-bench", "[--rounds N] [--dense | --file FILE.bin]", "render a song offline beside libopenmpt and libxmp, x real time", cmdMusicBench},
+    {"modes", "", "list the setup dialog's resolutions on this display", cmdModes},
 };
 const int toolCommandCount = int(sizeof toolCommands / sizeof toolCommands[0]);

@@ -89,6 +89,7 @@ bool writeFileAtomically(const std::string& path, const std::string& contents);
 struct KindJob {
     std::string manifest;                // optional list that orders the sources (a directory's rows)
     std::vector<std::string> sources;
+    std::vector<std::string> references = {};   // other manifests the kind checks names against
 };
 struct ContentKind {
     const char* name;
@@ -129,6 +130,19 @@ bool decompileTextureScript(const uint8_t* bytes, size_t size, std::string* text
                             size_t* used = nullptr);
 // The "textures" kind: manifest plus NAME.txt sources to `textureDirectory`.
 bool compileTextureDirectory(const KindJob& job, std::string* cpp, Diagnostics& diag);
+
+// ---- scene streams ----------------------------------------------------------
+
+// The text form (content/scenes/README.md): one record a line,
+// `RECORD object=INDEX field=value ...`. Every limit the loader enforces is
+// reported at its line; `textures` are the names a scene may use.
+bool compileSceneSource(const std::string& file, const std::string& text, const std::vector<std::string>& textures,
+                        std::vector<uint8_t>* stream, Diagnostics& diag);
+// The text form of a stored stream (with its 0x78 tail and zero padding to 8).
+bool decompileSceneStream(const uint8_t* bytes, size_t size, std::string* text, std::string* error);
+// The "scenes" kind: manifest plus NAME.txt sources to `sceneDirectory`; the
+// first --reference is the texture directory's manifest.
+bool compileSceneDirectory(const KindJob& job, std::string* cpp, Diagnostics& diag);
 
 // ---- patches ----------------------------------------------------------------
 

@@ -7,7 +7,7 @@
 
 static int usage()
 {
-    std::fprintf(stderr, "usage: selvatrix-contentc KIND -o OUT.cpp [--manifest FILE] SOURCE...\nkinds:");
+    std::fprintf(stderr, "usage: selvatrix-contentc KIND -o OUT.cpp [--manifest FILE] [--reference FILE]... SOURCE...\nkinds:");
     for (int i = 0; i < contentKindCount; ++i) std::fprintf(stderr, " %s", contentKinds[i].name);
     std::fprintf(stderr, "\n");
     return 2;
@@ -30,6 +30,8 @@ int main(int argc, char** argv)
             output = argv[++i];
         } else if (std::strcmp(argv[i], "--manifest") == 0 && i + 1 < argc) {
             job.manifest = argv[++i];
+        } else if (std::strcmp(argv[i], "--reference") == 0 && i + 1 < argc) {
+            job.references.push_back(argv[++i]);
         } else if (argv[i][0] == '-') {
             std::fprintf(stderr, "selvatrix-contentc: unknown option '%s'\n", argv[i]);
             return usage();

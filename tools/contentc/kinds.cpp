@@ -5,6 +5,7 @@ bool compileCredits(const KindJob& job, std::string* cpp, Diagnostics& diag);
 
 const ContentKind contentKinds[] = {
     {"textures", "texture scripts and their directory (content/textures/)", compileTextureDirectory},
+    {"scenes", "scene streams and their directory (content/scenes/)", compileSceneDirectory},
     {"patches", "instrument patches: content/patches/*.txt -> patchTable, patchSizes", compilePatches},
     {"credits", "the two credits pages (first page, second page)", compileCredits},
     {"song", "the song module: content/song/song.txt -> songBlock, songBlockSize", compileSongKind},

@@ -1,0 +1,252 @@
+// The scene loader: executes a record list into one slot. Meshes are
+// generated and shaped in memory; lights and materials become GL display
+// lists; texture scripts become GL textures.
+#include "scene/scene_local.h"
+#include "platform/gl_entry.h"
+#include "platform/platform.h"
+
+#include <GL/glu.h>
+
+#include <cstring>
+
+SceneLoadTimes loadTimes;
+
+namespace {
+// getTexture with its time counted as texture generation.
+uint32_t* timedTexture(const AssetEntry& script, double* spent)
+{
+    const double start = platformSeconds();
+    uint32_t* image = getTexture(script);
+    const double seconds = platformSeconds() - start;
+    loadTimes.textures += seconds;
+    *spent += seconds;
+    return image;
+}
+
+double textureSecondsInRecord;
+
+const char* const mirroredTextureNames[] = {"orv.ptx", "tolmek.ptx", "pelun.ptx", "park.ptx", "ascens.ptx", "live.ptx"};
+
+void placePrimitive(SceneObject& object, const SceneRecord& r)
+{
+    scaleMesh(object, r.sx, r.sy, r.sz);
+    rotateMesh(object, r.rx, r.ry, r.rz);
+    translateMesh(object, r.tx, r.ty, r.tz);
+    computeNormals(object);
+}
+
+void deform(SceneObject& object, const SceneRecord& r, const AssetDirectory& textures)
+{
+    const AssetEntry* script = findAsset(textures, r.name0);
+    if (!script) return;
+    const uint32_t* image = timedTexture(*script, &textureSecondsInRecord);
+    if (!image) return;   // a script the generator refuses has no heights
+    std::vector<float> heights(HeightFieldSize);
+    buildHeightField(image, heights.data());
+    switch (r.mode) {
+    case 1: displaceByHeight(object, heights.data(), r.p0); break;
+    case 2: twistByHeight(object, heights.data(), r.p0, r.p1, r.p2, r.p3); break;
+    case 3: scaleByHeight(object, heights.data(), r.p0, r.p1, r.p2); break;
+    default: break;
+    }
+    computeNormals(object);
+}
+
+void compileLight(Scene& scene, const SceneRecord& r)
+{
+    const GLuint list = glGenLists(1);
+    const GLenum light = GL_LIGHT0 + scene.lightCount;
+    scene.lightLists[scene.lightCount] = list;
+    const GLfloat ambient[4] = {r.ambient * r.r, r.ambient * r.g, r.ambient * r.b, 1.0f};
+    const GLfloat diffuse[4] = {r.diffuse * r.r, r.diffuse * r.g, r.diffuse * r.b, 1.0f};
+    const GLfloat specular[4] = {r.specular * r.r, r.specular * r.g, r.specular * r.b, 1.0f};
+    const GLfloat position[4] = {r.x, r.y, r.z, 1.0f};   // positional, placed in world space by the camera
+    const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glNewList(list, GL_COMPILE);
+    glEnable(GL_LIGHTING);
+    glLightfv(light, GL_AMBIENT, ambient);
+    glLightfv(light, GL_DIFFUSE, diffuse);
+    glLightfv(light, GL_SPECULAR, specular);
+    glLightfv(light, GL_POSITION, position);
+    glEnable(light);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, white);
+    glMateriali(GL_FRONT, GL_SHININESS, 128);
+    glEndList();
+    ++scene.lightCount;
+}
+
+void sphereMapping(bool on)
+{
+    if (on) {
+        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        glEnable(GL_TEXTURE_GEN_S);
+        glEnable(GL_TEXTURE_GEN_T);
+    } else {
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+    }
+}
+
+void compileMaterial(SceneObject& object, const SceneRecord& r, const AssetDirectory& textures)
+{
+    if (r.mode0 != 0) object.texture0 = uploadTexture(textures, r.name0, isMirroredTextureName(r.name0));
+    if (r.mode1 != 0) object.texture1 = uploadTexture(textures, r.name1, false);
+    object.materialList = glGenLists(1);
+    glNewList(object.materialList, GL_COMPILE);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    ext::glActiveTextureARB(GL_TEXTURE0_ARB);
+    if (r.mode0 != 0) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, object.texture0);
+        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLfloat(GL_COMBINE_ARB));   // combine: modulate
+        // The repeat factors live in unit 0's texture matrix only; a 0 flattens that coordinate.
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        glScalef(GLfloat(r.repeatS), GLfloat(r.repeatT), GLfloat(r.repeatR));
+        glMatrixMode(GL_MODELVIEW);
+        sphereMapping(r.mode0 == 2);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+    ext::glActiveTextureARB(GL_TEXTURE1_ARB);
+    if (r.mode1 != 0) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, object.texture1);
+        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLfloat(GL_COMBINE_ARB));
+        glTexEnvf(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GLfloat(GL_ADD));   // unit 1 adds onto unit 0
+        sphereMapping(r.mode1 == 2);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+    glEndList();
+}
+
+void copyObject(Scene& scene, const SceneRecord& r)
+{
+    const SceneObject& source = scene.objects[r.sourceIndex];
+    SceneObject& object = scene.objects[r.objectIndex];
+    if (&source != &object) {
+        object.indices = source.indices;
+        object.positions = source.positions;
+        object.normals = source.normals;
+        object.uvs = source.uvs;
+    }
+    object.vertexCount = source.vertexCount;
+    object.indexCount = source.indexCount;
+    // The list as the source has it now: a copy made before the source's
+    // Material gets none. Its textures stay the source's.
+    object.materialList = source.materialList;
+    ++scene.objectCount;
+}
+}
+
+bool isMirroredTextureName(const char* name)
+{
+    for (const char* mirrored : mirroredTextureNames)
+        if (std::strcmp(name, mirrored) == 0) return true;
+    return false;
+}
+
+void mirrorRows(uint32_t* image)
+{
+    for (int y = 0; y < TextureSize; ++y) {
+        uint32_t* row = image + y * TextureSize;
+        for (int x = 0; x < TextureSize / 2; ++x) {
+            const uint32_t t = row[x];
+            row[x] = row[TextureSize - 1 - x];
+            row[TextureSize - 1 - x] = t;
+        }
+    }
+}
+
+uint32_t uploadTexture(const AssetDirectory& textures, const char* name, bool mirror)
+{
+    const AssetEntry* script = findAsset(textures, name);
+    if (!script) return 0;
+    uint32_t* image = timedTexture(*script, &textureSecondsInRecord);
+    if (!image) return 0;   // a script the generator refuses makes no texture
+    if (mirror) mirrorRows(image);   // deliberately in the cache: a second mirrored use flips it back
+    std::vector<uint8_t> rgb(size_t(TexturePixels) * 3);
+    for (int i = 0; i < TexturePixels; ++i) {
+        rgb[i * 3 + 0] = uint8_t(image[i] >> 16);
+        rgb[i * 3 + 1] = uint8_t(image[i] >> 8);
+        rgb[i * 3 + 2] = uint8_t(image[i]);
+    }
+    glEnable(GL_TEXTURE_2D);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 3, TextureSize, TextureSize, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return texture;
+}
+
+void clearScene(Scene& scene)
+{
+    for (SceneObject& object : scene.objects) object = SceneObject{};
+    scene.objectCount = 0;
+    scene.lightCount = 0;
+    for (uint32_t& list : scene.lightLists) list = 0;
+    scene.camera = CameraState{{0, 0, 0}, {0, 1, 0}, {0, 0, 30}, 1.0f, 500.0f, 45.0f};
+}
+
+void applyMeshRecord(Scene& scene, const SceneRecord& r, const AssetDirectory& textures)
+{
+    SceneObject& object = scene.objects[r.objectIndex];
+    switch (r.type) {
+    case RecordSphere:
+        object.indexCount = generateSphere(object, r.rings, r.segments);
+        placePrimitive(object, r);
+        ++scene.objectCount;
+        break;
+    case RecordBox:
+        object.indexCount = generateBox(object, r.countU, r.countV);
+        placePrimitive(object, r);
+        ++scene.objectCount;
+        break;
+    case RecordCylinder:
+        object.indexCount = generateCylinder(object, r.segments, r.rows);
+        placePrimitive(object, r);
+        ++scene.objectCount;
+        break;
+    case RecordDeform:
+        deform(object, r, textures);
+        break;
+    case RecordTransform:
+        // Normals are deliberately left as they were.
+        if (r.mode == 0) translateMesh(object, r.x, r.y, r.z);
+        else if (r.mode == 1) rotateMesh(object, r.x, r.y, r.z);
+        else if (r.mode == 2) scaleMesh(object, r.x, r.y, r.z);
+        break;
+    case RecordFlipFaces:
+        flipFaces(object);
+        break;
+    case RecordCopyObject:
+        copyObject(scene, r);
+        break;
+    default:
+        break;
+    }
+}
+
+bool loadScene(Scene& scene, const std::vector<SceneRecord>& records, const AssetDirectory& textures)
+{
+    clearScene(scene);
+    if (!sceneRecordsWithinLimits(records, textures)) return false;
+    for (const SceneRecord& r : records) {
+        textureSecondsInRecord = 0;
+        const double start = platformSeconds();
+        const bool gl = r.type == RecordLight || r.type == RecordMaterial;
+        if (r.type == RecordLight) compileLight(scene, r);
+        else if (r.type == RecordMaterial) compileMaterial(scene.objects[r.objectIndex], r, textures);
+        else applyMeshRecord(scene, r, textures);
+        const double seconds = platformSeconds() - start - textureSecondsInRecord;
+        (gl ? loadTimes.uploads : loadTimes.meshes) += seconds;
+    }
+    return true;
+}

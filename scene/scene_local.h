@@ -1,0 +1,164 @@
+// The scene engine's records and operations, shared by the files of scene/
+// (and its tests); other folders use scene/scene.h only.
+#pragma once
+
+#include "scene/scene.h"
+#include "texgen/texgen.h"
+
+#include <cstdint>
+#include <vector>
+
+// ---- limits ---------------------------------------------------------------
+
+constexpr int SceneLightLists = 32;   // room for light lists per scene (at most 8 are used)
+
+// ---- scene slots ----------------------------------------------------------
+
+// One mesh. Arrays are sized to fit the mesh they hold (a copy copies them
+// whole); positions, normals and uvs start zeroed.
+struct SceneObject {
+    std::vector<uint32_t> indices;    // three per triangle, counter-clockwise front faces
+    std::vector<float> positions;     // x, y, z per vertex, object space after all operations
+    std::vector<float> normals;       // x, y, z per vertex
+    std::vector<float> uvs;           // u, v per vertex
+    uint32_t vertexCount;             // vertices in use
+    uint32_t indexCount;              // indices in use, a multiple of 3
+    uint32_t materialList;            // GL list of the object's Material; 0: none
+    uint32_t texture0, texture1;      // GL texture names of the two units
+    uint32_t geometryList;            // GL list of the object's triangles (compiled path); 0: none
+};
+
+struct CameraState {
+    float center[3];
+    float up[3];
+    float eye[3];
+    float near, far;
+    float fovy;   // degrees
+};
+
+struct CameraKey {
+    float position[3];   // world coordinates
+    float tangent[3];    // Hermite tangent, set by computeTangents
+    float tension;       // Kochanek-Bartels tension
+    float bias;          // Kochanek-Bartels bias
+    uint32_t time;       // ms from the start of the scene's section
+};
+
+struct CameraPath {
+    std::vector<CameraKey> targetKeys;
+    std::vector<CameraKey> eyeKeys;
+    uint8_t keyCount;   // length of both arrays
+};
+
+struct Scene {
+    SceneObject objects[SceneObjectSlots];
+    uint32_t objectCount;                 // creations so far; slots 0 .. objectCount - 1 are drawn
+    uint32_t lightCount;                  // Light records executed so far
+    uint32_t lightLists[SceneLightLists];
+    CameraState camera;
+    CameraPath path;
+};
+
+extern Scene scenes[SceneSlots];
+
+// ---- scene streams ----------------------------------------------------------
+
+enum SceneRecordType : uint8_t {
+    RecordSphere = 0,
+    RecordBox = 1,
+    RecordCylinder = 2,
+    RecordLight = 4,
+    RecordDeform = 17,
+    RecordTransform = 18,
+    RecordMaterial = 19,
+    RecordFlipFaces = 20,
+    RecordCopyObject = 21,
+};
+
+// One parsed stream record; only the fields of its type are filled, the rest stay 0.
+struct SceneRecord {
+    uint8_t type;
+    uint16_t objectIndex;
+    uint32_t rings, segments, rows;          // sphere: rings, segments; cylinder: segments, rows
+    uint32_t countU, countV, thirdCount;     // box (the third count is read, never used)
+    float tx, ty, tz, sx, sy, sz, rx, ry, rz; // primitives: translate, scale, rotation in radians
+    float x, y, z;                           // light position; transform vector
+    float r, g, b;                           // light colour
+    float ambient, diffuse, specular;
+    uint8_t hasName;                         // light: a name follows (read, never used)
+    float p0, p1, p2, p3;                    // deform parameters
+    uint32_t hasExtra;                       // deform: an extra f32 follows (read, never used)
+    float extra;
+    uint32_t mode;                           // deform: 1 displace, 2 twist, 3 scale; transform: 0 translate, 1 rotate, 2 scale
+    uint32_t mode0, mode1;                   // material: 0 none, 1 plain, 2 sphere-mapped
+    uint8_t repeatS, repeatT, repeatR, reserved;
+    uint32_t sourceIndex;                    // copy
+    char name0[256];                         // texture script (deform, material unit 0) or light name
+    char name1[256];                         // material unit 1
+};
+
+// Parses a whole stream of `size` bytes. False, with the records read so
+// far, when a record runs past the end.
+bool readSceneRecords(const uint8_t* stream, uint32_t size, std::vector<SceneRecord>* records);
+// True when the records keep the engine's limits: object and source indices
+// 0..127, at most 8 lights, meshes within their capacity and with no zero
+// count, Deform only on an existing object, every texture name in `textures`.
+bool sceneRecordsWithinLimits(const std::vector<SceneRecord>& records, const AssetDirectory& textures);
+
+// ---- meshes -------------------------------------------------------------------
+
+// Generators: size the object's arrays to fit, fill positions, uvs, indices and
+// vertexCount, and give the index count.
+uint32_t generateSphere(SceneObject& object, uint32_t rings, uint32_t segments);
+uint32_t generateBox(SceneObject& object, uint32_t countU, uint32_t countV);
+uint32_t generateCylinder(SceneObject& object, uint32_t segments, uint32_t rows);
+
+void translateMesh(SceneObject& object, float x, float y, float z);
+void scaleMesh(SceneObject& object, float x, float y, float z);
+void rotateMesh(SceneObject& object, float a, float b, float c);
+void computeNormals(SceneObject& object);
+void flipFaces(SceneObject& object);
+
+// 256 x 256 heights 0..255, row-major, from a generated texture.
+constexpr int HeightFieldSize = TexturePixels;
+void buildHeightField(const uint32_t* image, float* heights);
+void displaceByHeight(SceneObject& object, const float* heights, float p0);
+void twistByHeight(SceneObject& object, const float* heights, float p0, float p1, float p2, float p3);
+void scaleByHeight(SceneObject& object, const float* heights, float p0, float p1, float p2);
+
+// ---- cameras ------------------------------------------------------------------
+
+void computeTangents(CameraPath& path);
+// The interval i with time[i] <= t < time[i + 1]; -1 when there is none.
+int findSegment(const CameraKey* keys, int count, uint32_t t);
+void evaluateCameraPath(CameraState& camera, const CameraPath& path, uint32_t t);
+// The show's fixed key tables, one per slot.
+void buildCameraPath(int slot, CameraPath& path);
+
+// ---- loader -------------------------------------------------------------------
+
+// Empties a slot (its GL names are not deleted) and sets the default camera.
+void clearScene(Scene& scene);
+// The record's effect on meshes alone (primitives, Deform, Transform,
+// FlipFaces, CopyObject); no GL. Light and Material records do nothing here.
+void applyMeshRecord(Scene& scene, const SceneRecord& record, const AssetDirectory& textures);
+// Executes the records into the slot after setting its default camera.
+// Refuses records that break the limits, leaving the slot empty: false.
+bool loadScene(Scene& scene, const std::vector<SceneRecord>& records, const AssetDirectory& textures);
+// A GL texture with mipmaps from the named script's image, mirrored left to
+// right first when asked (the cached image itself is mirrored).
+uint32_t uploadTexture(const AssetDirectory& textures, const char* name, bool mirror);
+// True for the textures with lettering that unit 0 mirrors.
+bool isMirroredTextureName(const char* name);
+void mirrorRows(uint32_t* image);
+
+// Load-time clocks, summed over setupWorld.
+extern SceneLoadTimes loadTimes;
+
+// ---- renderer -------------------------------------------------------------------
+
+void setMultiTexCoord(float u, float v);
+// The object's triangles as immediate-mode calls, the reference submission.
+void submitImmediate(const SceneObject& object);
+// Compiles every object of every slot into its own display list.
+void compileGeometryLists();

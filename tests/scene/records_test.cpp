@@ -1,0 +1,254 @@
+// The stream reader: record sizes, the worked example's bytes, truncated
+// streams, and the limits that leave a slot empty.
+#include "scene_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+std::vector<uint8_t> fromHex(const char* hex)
+{
+    std::vector<uint8_t> bytes;
+    unsigned value = 0;
+    int digits = 0;
+    for (const char* p = hex; *p; ++p) {
+        int d = *p >= '0' && *p <= '9' ? *p - '0' : *p >= 'a' && *p <= 'f' ? *p - 'a' + 10 : -1;
+        if (d < 0) continue;
+        value = value * 16 + unsigned(d);
+        if (++digits == 2) {
+            bytes.push_back(uint8_t(value));
+            value = 0;
+            digits = 0;
+        }
+    }
+    return bytes;
+}
+
+// One record's bytes, without the stream's head.
+std::vector<uint8_t> recordBytes(const StreamBuilder& b)
+{
+    return b.out.bytes;
+}
+}
+
+TEST(SceneStream, EachRecordTypeHasItsByteSize)
+{
+    struct Case {
+        const char* what;
+        StreamBuilder record;
+        size_t size;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* what, size_t size, auto build) {
+        Case c{what, {}, size};
+        build(c.record);
+        cases.push_back(c);
+    };
+    add("sphere", 47, [](StreamBuilder& b) { b.sphere(0, 4, 4); });
+    add("box", 51, [](StreamBuilder& b) { b.box(0, 1, 1); });
+    add("cylinder", 47, [](StreamBuilder& b) { b.cylinder(0, 5, 5); });
+    add("light without name", 40, [](StreamBuilder& b) { b.light(0, 0, 0, 1, 1, 1, 0, 1, 0); });
+    add("light with name", 40 + 1 + 4, [](StreamBuilder& b) {
+        b.head(RecordLight, 0);
+        for (int i = 0; i < 9; ++i) b.out.f32(1);
+        b.out.u8(2);   // any non-zero value announces the name
+        b.name("lamp");
+    });
+    add("deform", 28 + 9, [](StreamBuilder& b) { b.deform(0, 1, 1, 0, 0, 0, "vel.ptx.x"); });
+    add("deform with extra", 32 + 3, [](StreamBuilder& b) {
+        b.head(RecordDeform, 0);
+        for (int i = 0; i < 4; ++i) b.out.f32(1);
+        b.out.u32(7);
+        b.out.f32(9);
+        b.out.u32(2);
+        b.name("abc");
+    });
+    add("transform", 19, [](StreamBuilder& b) { b.transform(0, 0, 1, 2, 3); });
+    add("material, no textures", 15, [](StreamBuilder& b) { b.material(0, 0, "", 0, ""); });
+    add("material, unit 0", 15 + 1 + 10, [](StreamBuilder& b) { b.material(0, 1, "column.ptx", 0, ""); });
+    add("material, both units", 15 + 8 + 9, [](StreamBuilder& b) { b.material(0, 2, "gris.ptx", 1, "vel.ptx"); });
+    add("flip", 3, [](StreamBuilder& b) { b.flip(0); });
+    add("copy", 7, [](StreamBuilder& b) { b.copy(1, 0); });
+    add("unknown type", 3, [](StreamBuilder& b) { b.head(3, 0); });
+    add("type 255", 3, [](StreamBuilder& b) { b.head(255, 9); });
+
+    for (const Case& c : cases) {
+        ASSERT_EQ(recordBytes(c.record).size(), c.size) << c.what;
+        // The record, then a flip of object 77 that must land on its own bytes.
+        std::vector<uint8_t> stream = {0x80, 2};
+        const std::vector<uint8_t> body = recordBytes(c.record);
+        stream.insert(stream.end(), body.begin(), body.end());
+        stream.insert(stream.end(), {RecordFlipFaces, 77, 0});
+        std::vector<SceneRecord> records;
+        EXPECT_TRUE(readSceneRecords(stream.data(), uint32_t(stream.size()), &records)) << c.what;
+        ASSERT_EQ(records.size(), 2u) << c.what;
+        EXPECT_EQ(records[1].type, RecordFlipFaces) << c.what;
+        EXPECT_EQ(records[1].objectIndex, 77) << c.what;
+        // One byte short anywhere in the last record fails the whole parse.
+        EXPECT_FALSE(readSceneRecords(stream.data(), uint32_t(stream.size() - 1), &records)) << c.what;
+        EXPECT_FALSE(readSceneRecords(stream.data(), uint32_t(2 + c.size - 1), &records)) << c.what;
+    }
+}
+
+TEST(SceneStream, WorkedExampleDecodes)
+{
+    // The first records of the car park, as stored (record count patched to 7).
+    const std::vector<uint8_t> stream = fromHex(
+        "80 07"
+        "01 00 00 06 00 00 00 06 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+        "00 00 80 3f 00 00 c0 40 00 00 80 3f 00 00 00 00 00 00 00 00 00 00 00 00"
+        "04 00 00 00 00 20 c1 00 00 00 00 00 00 20 41 00 00 80 3f 00 00 80 3f 00 00 80 3f"
+        "cd cc cc 3d 9a 99 19 3f 9a 99 99 3e 00"
+        "15 01 00 00 00 00 00"
+        "12 01 00 00 00 20 42 00 00 00 00 00 00 00 00 00 00 00 00"
+        "13 00 00 01 00 00 00 00 00 00 00 01 06 01 00 0a 63 6f 6c 75 6d 6e 2e 70 74 78"
+        "13 09 00 01 00 00 00 00 00 00 00 0a 02 04 00 09 70 61 72 65 64 2e 70 74 78"
+        "14 09 00"
+        "78");
+    const std::vector<SceneRecord> r = parse(stream);
+    ASSERT_EQ(r.size(), 7u);
+    EXPECT_EQ(r[0].type, RecordBox);
+    EXPECT_EQ(r[0].countU, 6u);
+    EXPECT_EQ(r[0].countV, 6u);
+    EXPECT_EQ(r[0].thirdCount, 1u);
+    EXPECT_EQ(r[0].sy, 6.0f);
+    EXPECT_EQ(r[0].sx, 1.0f);
+    EXPECT_EQ(r[0].tx, 0.0f);
+    EXPECT_EQ(r[1].type, RecordLight);
+    EXPECT_EQ(r[1].x, -10.0f);
+    EXPECT_EQ(r[1].z, 10.0f);
+    EXPECT_EQ(r[1].ambient, 0.1f);
+    EXPECT_EQ(r[1].diffuse, 0.6f);
+    EXPECT_EQ(r[1].specular, 0.3f);
+    EXPECT_EQ(r[1].hasName, 0);
+    EXPECT_EQ(r[2].type, RecordCopyObject);
+    EXPECT_EQ(r[2].objectIndex, 1);
+    EXPECT_EQ(r[2].sourceIndex, 0u);
+    EXPECT_EQ(r[3].type, RecordTransform);
+    EXPECT_EQ(r[3].x, 40.0f);
+    EXPECT_EQ(r[3].mode, 0u);
+    EXPECT_EQ(r[4].type, RecordMaterial);
+    EXPECT_STREQ(r[4].name0, "column.ptx");
+    EXPECT_EQ(r[4].name1[0], 0);
+    EXPECT_EQ(r[4].repeatT, 6);
+    EXPECT_EQ(r[5].objectIndex, 9);
+    EXPECT_STREQ(r[5].name0, "pared.ptx");
+    EXPECT_EQ(r[5].repeatS, 10);
+    EXPECT_EQ(r[5].repeatR, 4);
+    EXPECT_EQ(r[6].type, RecordFlipFaces);
+    EXPECT_EQ(r[6].objectIndex, 9);
+}
+
+TEST(SceneStream, HeadAloneAndNamesAreZeroTerminated)
+{
+    std::vector<SceneRecord> records;
+    const uint8_t empty[] = {0x80, 0};
+    EXPECT_TRUE(readSceneRecords(empty, 2, &records));
+    EXPECT_TRUE(records.empty());
+    EXPECT_FALSE(readSceneRecords(empty, 1, &records));
+    EXPECT_FALSE(readSceneRecords(empty, 0, &records));
+
+    // A 255-byte name fills the buffer but for its terminator.
+    StreamBuilder b;
+    const std::string longName(255, 'n');
+    b.deform(0, 0, 0, 0, 0, 0, longName.c_str());
+    const std::vector<SceneRecord> r = parse(b.bytes());
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(std::strlen(r[0].name0), 255u);
+}
+
+TEST(SceneLimits, StreamsBreakingALimitAreRefused)
+{
+    const AssetDirectory textures = testDirectory({"vel.ptx", "gris.ptx"});
+    struct Case {
+        const char* what;
+        bool accepted;
+        void (*build)(StreamBuilder&);
+    };
+    const Case cases[] = {
+        {"a plain scene", true, [](StreamBuilder& b) { b.box(0, 6, 6); b.material(0, 1, "gris.ptx", 2, "vel.ptx"); }},
+        {"object index 127", true, [](StreamBuilder& b) { b.box(127, 1, 1); }},
+        {"object index 128", false, [](StreamBuilder& b) { b.box(128, 1, 1); }},
+        {"a flip of object 200", false, [](StreamBuilder& b) { b.flip(200); }},
+        {"copy from 128", false, [](StreamBuilder& b) { b.copy(1, 128); }},
+        {"eight lights", true, [](StreamBuilder& b) { for (int i = 0; i < 8; ++i) b.light(0, 0, 0, 1, 1, 1, 0, 1, 0); }},
+        {"nine lights", false, [](StreamBuilder& b) { for (int i = 0; i < 9; ++i) b.light(0, 0, 0, 1, 1, 1, 0, 1, 0); }},
+        {"box 60 x 60 (22326 vertices, 129600 indices)", true, [](StreamBuilder& b) { b.box(0, 60, 60); }},
+        {"box 90 x 90 (49686 vertices, 291600 indices)", false, [](StreamBuilder& b) { b.box(0, 90, 90); }},
+        {"box 65 x 65 (152100 indices)", false, [](StreamBuilder& b) { b.box(0, 65, 65); }},
+        {"box 1 x 4165 (49992 vertices)", true, [](StreamBuilder& b) { b.box(0, 1, 4165); }},
+        {"box 1 x 4166 (50004 vertices)", false, [](StreamBuilder& b) { b.box(0, 1, 4166); }},
+        {"sphere 100 x 250 (150000 indices)", true, [](StreamBuilder& b) { b.sphere(0, 100, 250); }},
+        {"sphere 100 x 251", false, [](StreamBuilder& b) { b.sphere(0, 100, 251); }},
+        {"sphere with 0 segments", true, [](StreamBuilder& b) { b.sphere(0, 4, 0); }},
+        {"sphere with 0 rings", false, [](StreamBuilder& b) { b.sphere(0, 0, 4); }},
+        {"box with a zero count", false, [](StreamBuilder& b) { b.box(0, 0, 4); }},
+        {"cylinder with 0 rows", false, [](StreamBuilder& b) { b.cylinder(0, 6, 0); }},
+        {"cylinder of 4 billion segments", false, [](StreamBuilder& b) { b.cylinder(0, 0xFFFFFFFFu, 1); }},
+        {"cylinder of 4 billion rows", false, [](StreamBuilder& b) { b.cylinder(0, 3, 0xFFFFFFFFu); }},
+        {"u32 overflow of a sphere's count", false, [](StreamBuilder& b) { b.sphere(0, 0xFFFFFFFFu, 0x10000u); }},
+        {"deform on a created object", true, [](StreamBuilder& b) { b.box(3, 2, 2); b.deform(3, 1, 1, 0, 0, 0, "vel.ptx"); }},
+        {"deform on a copy", true, [](StreamBuilder& b) { b.box(3, 2, 2); b.copy(4, 3); b.deform(4, 1, 1, 0, 0, 0, "vel.ptx"); }},
+        {"deform before its object", false, [](StreamBuilder& b) { b.deform(3, 1, 1, 0, 0, 0, "vel.ptx"); b.box(3, 2, 2); }},
+        {"deform with an unknown texture", false, [](StreamBuilder& b) { b.box(0, 2, 2); b.deform(0, 1, 1, 0, 0, 0, "nope.ptx"); }},
+        {"material with an unknown unit 1 texture", false, [](StreamBuilder& b) { b.material(0, 1, "vel.ptx", 1, "nope.ptx"); }},
+        {"material naming nothing", true, [](StreamBuilder& b) { b.material(0, 0, "", 0, ""); }},
+    };
+    for (const Case& c : cases) {
+        StreamBuilder b;
+        c.build(b);
+        const std::vector<SceneRecord> records = parse(b.bytes());
+        EXPECT_EQ(sceneRecordsWithinLimits(records, textures), c.accepted) << c.what;
+    }
+}
+
+TEST(SceneLimits, RefusedStreamLeavesTheSlotEmptyWithTheDefaultCamera)
+{
+    const AssetDirectory textures = testDirectory({});
+    StreamBuilder b;
+    b.box(0, 2, 2);
+    b.box(130, 2, 2);
+    Scene scene{};
+    scene.objectCount = 5;   // whatever was there goes
+    EXPECT_FALSE(loadScene(scene, parse(b.bytes()), textures));
+    EXPECT_EQ(scene.objectCount, 0u);
+    EXPECT_EQ(scene.lightCount, 0u);
+    EXPECT_EQ(scene.objects[0].vertexCount, 0u);
+    EXPECT_EQ(scene.camera.eye[2], 30.0f);
+    EXPECT_EQ(scene.camera.up[1], 1.0f);
+    EXPECT_EQ(scene.camera.near, 1.0f);
+    EXPECT_EQ(scene.camera.far, 500.0f);
+    EXPECT_EQ(scene.camera.fovy, 45.0f);
+}
+
+TEST(SceneRecords, MeshRecordsCountCreationsAndCopyWholeMeshes)
+{
+    const AssetDirectory textures = testDirectory({"vel.ptx"});
+    StreamBuilder b;
+    b.box(0, 2, 1, 1, 6, 1);
+    b.copy(1, 0);
+    b.transform(1, 0, 40, 0, 0);
+    b.transform(1, 7, 99, 99, 99);   // an unknown mode changes nothing
+    b.sphere(2, 4, 6);
+    b.sphere(2, 3, 5);               // created twice: counted twice
+    b.head(9, 0);                    // ignored type
+    b.deform(0, 9, 1, 1, 1, 1, "vel.ptx");   // unknown mode: only the normals are recomputed
+    Scene scene{};
+    clearScene(scene);
+    for (const SceneRecord& r : parse(b.bytes())) applyMeshRecord(scene, r, textures);
+    EXPECT_EQ(scene.objectCount, 4u);
+    const SceneObject& box = scene.objects[0];
+    const SceneObject& copy = scene.objects[1];
+    ASSERT_EQ(copy.vertexCount, box.vertexCount);
+    ASSERT_EQ(copy.indexCount, box.indexCount);
+    EXPECT_EQ(copy.indices, box.indices);
+    EXPECT_EQ(copy.normals, box.normals);
+    for (uint32_t v = 0; v < box.vertexCount; ++v) {
+        EXPECT_EQ(copy.positions[v * 3], box.positions[v * 3] + 40.0f);
+        EXPECT_EQ(copy.positions[v * 3 + 1], box.positions[v * 3 + 1]);
+    }
+    EXPECT_EQ(box.positions[6 * 3 + 1], 18.0f);   // face 1 starts at corner (3, 3, 3), scaled by (1, 6, 1)
+    EXPECT_EQ(scene.objects[2].vertexCount, 4u * 5);
+    EXPECT_EQ(scene.objects[3].vertexCount, 0u);      // the surplus trailing slot is empty
+}

@@ -1,0 +1,138 @@
+// The renderer: projection and camera, lights, and the compiled submission
+// against the immediate-mode reference on the same scene.
+#include "scene_test_support.h"
+#include "app/shell_state.h"
+#include "platform/gl_entry.h"
+#include "platform/platform.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+std::vector<uint8_t> readFrame()
+{
+    std::vector<uint8_t> rgb(size_t(TestFrameWidth) * TestFrameHeight * 3);
+    platformReadPixelsRGB(rgb.data(), TestFrameWidth, TestFrameHeight);
+    return rgb;
+}
+
+std::vector<uint8_t> drawFrame(int slot, uint32_t t)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawScene(slot, t);
+    return readFrame();
+}
+
+int litPixels(const std::vector<uint8_t>& rgb)
+{
+    int lit = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3) lit += rgb[i] + rgb[i + 1] + rgb[i + 2] > 0;
+    return lit;
+}
+
+class Renderer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!useSceneGl()) GTEST_SKIP() << "no offscreen GL with multitexture";
+        screenWidth = TestFrameWidth;
+        screenHeight = TestFrameHeight;
+        glClearColor(0, 0, 0, 1);
+        glMatrixMode(GL_MODELVIEW);
+    }
+    void TearDown() override
+    {
+        releaseWorld();
+        setSceneSubmission(SubmitCompiledLists);
+    }
+    // Loads `b` into slot 0 with a camera path from (0, 2, 25) towards the origin.
+    void load(const StreamBuilder& b, const AssetDirectory& textures)
+    {
+        ASSERT_TRUE(loadScene(scenes[0], parse(b.bytes()), textures));
+        compileGeometryLists();
+        CameraPath& path = scenes[0].path;
+        path.keyCount = 2;
+        path.eyeKeys.assign(2, CameraKey{});
+        path.targetKeys.assign(2, CameraKey{});
+        path.eyeKeys[0].position[1] = 2;
+        path.eyeKeys[0].position[2] = 25;
+        path.eyeKeys[1].position[0] = 12;
+        path.eyeKeys[1].position[2] = 18;
+        path.eyeKeys[1].time = path.targetKeys[1].time = 1000;
+        computeTangents(path);
+    }
+};
+}
+
+TEST_F(Renderer, EmptySceneStillSetsProjectionCameraAndLights)
+{
+    StreamBuilder b;
+    b.light(0, 10, 0, 1, 1, 1, 0.2f, 0.8f, 0.5f);
+    load(b, testDirectory({}));
+    glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+    const std::vector<uint8_t> frame = drawFrame(0, 0);
+    EXPECT_EQ(litPixels(frame), 0);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    // The light went through the camera at (0, 2, 25) looking at the origin.
+    GLfloat p[4];
+    glGetLightfv(GL_LIGHT0, GL_POSITION, p);
+    EXPECT_NEAR(p[1], 250 / std::sqrt(629.0f), 1e-3f);
+    EXPECT_LT(p[2], -20.0f);
+    // 45 degrees vertically, the display's aspect ratio horizontally.
+    GLfloat projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    const float f = 1.0f / std::tan(22.5f * 3.14159265f / 180.0f);
+    EXPECT_NEAR(projection[5], f, 1e-5f);
+    EXPECT_NEAR(projection[0], f * TestFrameHeight / TestFrameWidth, 1e-5f);
+    screenWidth = TestFrameWidth * 2;
+    drawFrame(0, 0);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    EXPECT_NEAR(projection[5], f, 1e-5f);
+    EXPECT_NEAR(projection[0], f * TestFrameHeight / (2 * TestFrameWidth), 1e-5f);
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+}
+
+TEST_F(Renderer, CompiledListsDrawTheSamePixelsAsImmediateCalls)
+{
+    const AssetDirectory textures = testDirectory({"gris.ptx", "vel.ptx"});
+    uint32_t* image = getTexture(textures.rows[0]);
+    const std::vector<uint32_t> original(image, image + TexturePixels);
+    for (int i = 0; i < TexturePixels; ++i) image[i] = uint32_t(i * 2654435761u) & 0x00FFFFFF;
+    StreamBuilder b;
+    b.light(-10, 10, 20, 1.0f, 0.9f, 0.7f, 0.2f, 0.8f, 0.6f);
+    b.light(10, -5, 10, 0.2f, 0.3f, 1.0f, 0.0f, 0.7f, 0.2f);
+    b.box(0, 6, 6, 4, 4, 4);
+    b.flip(0);
+    b.material(0, 1, "gris.ptx", 0, "", 3, 3, 1);
+    b.sphere(1, 12, 16);
+    b.transform(1, 2, 3, 3, 3);
+    b.material(1, 1, "gris.ptx", 2, "vel.ptx");
+    b.cylinder(2, 15, 10);
+    b.transform(2, 0, -5, 0, 2);   // no material: draws with the sphere's state
+    b.box(3, 1, 1);
+    b.material(3, 0, "", 0, "");
+    load(b, textures);
+    ASSERT_EQ(scenes[0].objectCount, 4u);
+    for (uint32_t t : {0u, 400u, 999u}) {
+        setSceneSubmission(SubmitImmediate);
+        drawFrame(0, t);   // both runs start from the state one frame leaves
+        const std::vector<uint8_t> reference = drawFrame(0, t);
+        setSceneSubmission(SubmitCompiledLists);
+        drawFrame(0, t);
+        const std::vector<uint8_t> compiled = drawFrame(0, t);
+        EXPECT_GT(litPixels(reference), TestFrameWidth * TestFrameHeight / 2) << "t " << t;
+        EXPECT_TRUE(reference == compiled) << "t " << t;
+    }
+    std::copy(original.begin(), original.end(), image);
+}
