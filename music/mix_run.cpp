@@ -10,6 +10,7 @@
 namespace {
 
 // Every frame of the run, one at a time; the ramp's gains summed as they go.
+template <bool ramp>
 RunGains mixFrames(const MixRun& run)
 {
     uint64_t position = run.position;
@@ -24,13 +25,18 @@ RunGains mixFrames(const MixRun& run)
         const float s = float(a) + float(b - a) * t;
         out[2 * j] += s * gl;
         out[2 * j + 1] += s * gr;
-        if (run.ramping) {
+        if constexpr (ramp) {
             gl += run.leftRampStep;
             gr += run.rightRampStep;
         }
         position = run.backward ? position - run.step : position + run.step;
     }
     return RunGains{gl, gr};
+}
+
+RunGains mixFrames(const MixRun& run)
+{
+    return run.ramping ? mixFrames<true>(run) : mixFrames<false>(run);
 }
 
 // The ramp's gains frame by frame, left and right interleaved as in the mix
