@@ -63,8 +63,10 @@ struct Group {
     __m256i fraction;
 };
 
-// Frames i and i + 1 as one 32-bit word (i in the low half), the guard
-// point or slack standing in past the last frame, as in the plain loop.
+// Frames i and i + 1 as one 32-bit word (little-endian: i in the low half),
+// the guard point or slack standing in past the last frame, as in the plain
+// loop. Eight such loads cost less than one AVX2 gather, which some
+// processors (Zen 2 among them) run as slow microcode.
 inline int framePair(const int16_t* data, uint64_t position)
 {
     int pair;
