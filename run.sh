@@ -3,11 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build --target selvatrix selvatrix-tool
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display: running the show on a virtual screen (nothing will be visible)."
-  echo "To see frames without a display, use build/tools/selvatrix-tool frame or sheet."
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" build/app/selvatrix
+  echo "No display: running the show on a virtual screen, answering its dialog with Demo"
+  echo "(nothing will be visible; for pictures use build/tools/selvatrix-tool frame or sheet)."
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" scripts/run-headless.sh build/app/selvatrix
 fi
 exec build/app/selvatrix

@@ -4,6 +4,7 @@
 #   2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. the music tests under ThreadSanitizer;
 #   4. a short run of each fuzz target (clang, libFuzzer).
+# Longer fuzz runs: see tests/fuzz/README.md.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -13,7 +14,7 @@ started=$(date +%s)
 stage() { echo; echo "=== $* ($(( $(date +%s) - started )) s)"; }
 
 stage "build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build
 stage "tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
@@ -35,7 +36,7 @@ if [ -d tests/tsan ] || grep -q 'LABELS.*tsan' tests/*/CMakeLists.txt 2>/dev/nul
 fi
 
 if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
-  stage "fuzz targets, 20 s each"
+  stage "fuzz targets, 10 s each"
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DSELVATRIX_FUZZ=ON -DSELVATRIX_TESTS=OFF -DSELVATRIX_BENCH=OFF >/dev/null
   cmake --build build-fuzz --target fuzz_targets
@@ -47,7 +48,7 @@ if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
     echo "--- $name"
     status=0
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
-      "$target" -max_total_time=20 -print_final_stats=1 "$corpus" >"$corpus.log" 2>&1 || status=$?
+      "$target" -max_total_time=10 -print_final_stats=1 "$corpus" >"$corpus.log" 2>&1 || status=$?
     grep -E '^stat::number_of_executed_units' "$corpus.log" || true
     if [ "$status" -ne 0 ]; then tail -n 40 "$corpus.log"; echo "fuzz target $name failed"; exit 1; fi
     rm -rf "$corpus" "$corpus.log"

@@ -79,5 +79,70 @@ void ShowTimeline(uint32_t songMs);
 // The window's message handling (paint, Escape, close).
 void mainWindowProc(const PlatformMessage& message);
 
-// Display modes and the setup dialog.
+// ---- display modes ------------------------------------------------------
+
+struct DisplayMode {
+    int32_t width;          // pixels
+    int32_t height;         // pixels
+    int32_t bitsPerPixel;
+};
+
+// Grows one entry at a time: each append reallocates to exactly count + 1.
+struct DisplayModeList {
+    DisplayMode* modes;
+    int32_t count;
+};
+
+// The sort order: by width, then height; the depth plays no part.
+bool modeLess(const DisplayMode& a, const DisplayMode& b);
+// Appends unless an entry with the same width, height and depth is there.
+void addDisplayMode(DisplayModeList* list, int width, int height, int bitsPerPixel);
+// Selection sort by modeLess: the smallest from each position on, the first
+// of equals kept, swapped into place. Not stable: equal sizes of different
+// depths end in the order the swaps leave them, deliberately.
+void sortDisplayModes(DisplayModeList* list);
+// Every mode `forEach` visits with 32 or more bits per pixel, once each, then sorted.
+using DisplayModeSource = void (*)(DisplayModeVisitor visit, void* context);
+void fillDisplayModeList(DisplayModeList* list, DisplayModeSource forEach);
+void freeDisplayModeList(DisplayModeList* list);
+// The program's list of every display's modes, built on the first call and kept.
+const DisplayModeList& getDisplayModes();
+
+// The list's text for a mode: "  %dx%d", two leading spaces.
+constexpr int ModeTextSize = 32;
+void formatModeText(const DisplayMode& mode, char (&text)[ModeTextSize]);
+// The entry the dialog selects first: the last 1024 x 768, else the first.
+int preselectedMode(const DisplayModeList& list);
+
+// ---- setup dialog -------------------------------------------------------
+
+// Control ids of the setup dialog.
+constexpr int DialogIdDemo = 1;
+constexpr int DialogIdDie = 2;
+constexpr int DialogIdResolution = 1000;
+constexpr int DialogIdWindowed = 1002;
+extern const DialogTemplate setupDialogTemplate;
+
+// What the dialog needs from the machine: the platform's window calls and
+// the mode list. The show uses platformDialogCalls(); tests a scripted table.
+struct DialogCalls {
+    bool (*open)(const DialogTemplate& dialog, DialogHandler handler);
+    void (*waitAndDispatch)();
+    void (*close)();
+    void (*addListText)(int id, const char* text);
+    void (*setListSelection)(int id, int index);
+    int (*listSelection)(int id);
+    void (*setChecked)(int id, bool checked);
+    bool (*checked)(int id);
+    const DisplayModeList& (*displayModes)();
+};
+const DialogCalls& platformDialogCalls();
+
+// Shows the dialog and returns once a choice is made: "Demo" sets
+// screenWidth, screenHeight and windowed; "Die", Escape and a close from the
+// window manager raise quitRequested. Without a dialog (no display for it)
+// it returns at once and the defaults stand.
 void runSetupDialog();
+void runSetupDialogWith(const DialogCalls& calls);
+// The dialog's event handling, over the calls of the dialog now running.
+bool setupDialogProc(const DialogEvent& event);

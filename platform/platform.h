@@ -122,3 +122,76 @@ void platformSoundReset();                            // stops; the position is 
 void platformSoundClose();
 bool platformSoundIsNull();                           // the open output is the null output
 void platformSoundForceNull(bool force);              // tools and tests: never open a device
+
+// ---- display modes ------------------------------------------------------
+
+// Calls `visit` once for every mode of every display, in the system's order
+// (duplicates included). A mode whose pixels take 4 bytes, as X11's usual
+// 24-bit depth does, is reported as 32 bits per pixel. Visits nothing when
+// there is no display.
+using DisplayModeVisitor = void (*)(void* context, int width, int height, int bitsPerPixel);
+void platformForEachDisplayMode(DisplayModeVisitor visit, void* context);
+
+// ---- the setup dialog's window ------------------------------------------
+
+// The platform only shows the controls and reports what happens to them; what
+// the dialog means lives with its caller. Positions and sizes are in dialog
+// units: a quarter of the dialog font's average character width across, an
+// eighth of its height down.
+enum DialogControlKind : uint8_t {
+    DialogDefaultButton,   // pressed by Enter while it has the focus, which it has first
+    DialogButton,
+    DialogDropDownList,    // a list to pick one text from; not editable
+    DialogCheckBox,
+    DialogLabel,           // text, left-aligned
+    DialogFramedLabel,     // text, centred in a sunken frame
+};
+
+struct DialogControl {
+    DialogControlKind kind;
+    int id;             // reported with the control's events; -1 for labels
+    const char* text;   // nullptr for the drop-down list
+    int x, y, width, height;
+};
+
+struct DialogTemplate {
+    int width, height;
+    const DialogControl* controls;
+    int controlCount;
+};
+
+enum DialogEventKind : uint8_t {
+    DialogEventInit,      // the controls exist, the window is not shown yet
+    DialogEventCommand,   // the user pressed a button, toggled the box or changed the list's pick: `id`
+    DialogEventKeyDown,   // `key` is a virtual key code (27 Escape), 0 for keys the dialog does not name
+    DialogEventClose,     // the window manager closed the window, or it was destroyed from outside
+};
+
+struct DialogEvent {
+    DialogEventKind kind;
+    int id;
+    int key;
+};
+
+// Returns whether the event was handled; an unhandled key gets the toolkit's
+// own handling (Tab, arrows, space).
+using DialogHandler = bool (*)(const DialogEvent& event);
+
+// Makes the window with its controls, sends DialogEventInit, then shows it
+// centred on the screen and above other windows. False, with nothing made,
+// when the toolkit cannot open a display.
+bool platformOpenDialog(const DialogTemplate& dialog, DialogHandler handler);
+// Waits until at least one thing happened and handles it (the handler runs
+// inside this call).
+void platformDialogWaitAndDispatch();
+// Destroys the window, lets the toolkit finish every pending event, and closes
+// its display connection: nothing of the dialog is left behind. Safe after
+// the window was destroyed from outside.
+void platformCloseDialog();
+
+// The caller's own changes to the controls are not reported back as events.
+void platformDialogAddListText(int id, const char* text);
+void platformDialogSetListSelection(int id, int index);
+int platformDialogListSelection(int id);   // -1 when nothing is selected
+void platformDialogSetChecked(int id, bool checked);
+bool platformDialogChecked(int id);

@@ -3,7 +3,8 @@
 # card): the null output's clock drives the timeline, and the show ends by
 # itself with exit code 0 about 118 s after the music starts, not frozen.
 source "$(dirname "$0")/lib.sh"
-start_xvfb 1024x768
+# A small screen: the whole show is drawn for two minutes, so keep frames cheap.
+start_xvfb 320x240
 
 # A server address where nothing listens, and no driver named: SDL finds
 # no device to open.

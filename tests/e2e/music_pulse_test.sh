@@ -21,7 +21,8 @@ export PULSE_SERVER="unix:$scratch/pulse/native"
 for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 pactl info >/dev/null 2>&1 || { cat "$scratch/pulse.log" >&2; fail "PulseAudio did not start"; }
 
-start_xvfb 1024x768
+# A small screen: the whole show is drawn for two minutes, so keep frames cheap.
+start_xvfb 320x240
 SDL_AUDIODRIVER=pulseaudio launch_show
 window=$(wait_window "$pid") || fail "no window appeared"
 started=$(date +%s)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The show opens full screen on a screen of its size, runs its loop, paints,
-# ends on Escape with exit code 0, and leaves the screen as it found it.
+# Through the setup dialog's first choice, the show opens full screen on a
+# screen of its size, runs its loop, paints, ends on Escape with exit code 0,
+# and leaves the screen as it found it.
 source "$(dirname "$0")/lib.sh"
 start_xvfb 1024x768
 before=$(screen_size)
@@ -14,7 +15,7 @@ kill -0 "$pid" 2>/dev/null || fail "the show ended by itself"
 # Loading draws its bar, the title its glows: either way the screen is not black.
 brightest=$(screen_max)
 [ "$brightest" -gt 0 ] || fail "the screen is black one second into the show"
-xdotool key --window "$window" Escape
+send_escape "$window"
 wait_exit "$pid" 20
 [ "$code" = 0 ] || fail "exit code $code after Escape, wanted 0"
 [ "$(screen_size)" = "$before" ] || fail "screen is $(screen_size) after the show, was $before"

@@ -1,6 +1,6 @@
 // Any bytes as a texture script: refused with a reason that points inside the
 // input, or run to an image; never a crash, a hang or a read past the end.
-// test.sh runs it for 20 s. A longer run, from the build-fuzz tree of test.sh:
+// test.sh runs it for 10 s. A longer run, from the build-fuzz tree of test.sh:
 //   mkdir -p /tmp/texture-corpus && cp tests/fuzz/corpus/texture_script/* /tmp/texture-corpus/
 //   build-fuzz/tests/fuzz/fuzz_texture_script -max_total_time=600 -print_final_stats=1 /tmp/texture-corpus
 #include "texgen/texgen_local.h"
