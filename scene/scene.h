@@ -74,7 +74,7 @@ inline bool cylinderSize(uint32_t segments, uint32_t rows, uint64_t* vertices, u
 }
 
 // Starts generating every texture script of the scenes' directory on worker
-// threads, one per CPU the process may run on (at most six), while the caller goes on with
+// threads, one per CPU the process may run on (at most four), while the caller goes on with
 // other loading; needs no GL context. finishPreparingWorld lends the calling
 // thread to what is left, joins the workers and caches the images;
 // setupWorld calls it first, so it never reads a partial cache.

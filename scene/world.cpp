@@ -20,10 +20,10 @@ const SceneSource sceneSources[SceneSlots] = {
     {"parking4.scn", 0}, {"maquinas2.scn", 1}, {"bido3.scn", 2}, {"rokavel2.scn", 3}};
 }
 
-// Each worker holds up to eight layers while it runs a script (about 2.5 MB
-// at its peak); past six, the scripts already finish about when the credits
-// pages do, so more workers would only add memory.
-constexpr int MaxTextureWorkers = 6;
+// Each worker holds a script's layers while it runs it (about 2.5 MB at the
+// peak); four already finish the scripts about when the credits pages are
+// done, and six would bring the peak within 5 MB of the 150 MB budget.
+constexpr int MaxTextureWorkers = 4;
 
 void startPreparingWorld()
 {
