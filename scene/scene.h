@@ -74,14 +74,15 @@ inline bool cylinderSize(uint32_t segments, uint32_t rows, uint64_t* vertices, u
 }
 
 // Starts generating every texture script of the scenes' directory on worker
-// threads, one per CPU the process may run on (at most four), while the caller goes on with
-// other loading; needs no GL context. finishPreparingWorld lends the calling
-// thread to what is left, joins the workers and caches the images;
-// setupWorld calls it first, so it never reads a partial cache.
+// threads, one per CPU the process may run on (at most four), while the
+// caller goes on with other loading; needs no GL context. finishPreparingWorld
+// lends the calling thread to what is left, joins the workers and caches the
+// images; setupWorld calls it first, so it never reads a partial cache.
 void startPreparingWorld();
 void finishPreparingWorld();
-// Builds the four scenes and their camera paths, with GL textures and display
-// lists. Needs the GL context and the multitexture entry points.
+// Builds the four scenes and their camera paths, with GL textures and the
+// geometry the submission in force draws from. Needs the GL context and the
+// multitexture entry points.
 void setupWorld();
 // Draws scene `slot` at `msInSection` milliseconds from the start of its section.
 void drawScene(int slot, uint32_t msInSection);
