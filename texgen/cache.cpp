@@ -43,6 +43,13 @@ struct Preload {
     std::vector<std::thread> workers;
     std::vector<double> seconds;   // CPU time per worker, the last one for the finishing thread
     bool running;                  // touched by the starting thread only
+    // A process that ends without finishing still waits for its workers
+    // rather than ending with them running.
+    ~Preload()
+    {
+        for (std::thread& worker : workers)
+            if (worker.joinable()) worker.join();
+    }
 };
 Preload preload;
 double lastPreloadSeconds;
