@@ -102,7 +102,36 @@ void runSetupDialogWith(const DialogCalls& calls)
     calls.close();
 }
 
-void runSetupDialog()
+// The choice the dialog leaves, as it crosses from the dialog's process.
+struct SetupChoice {
+    int width;
+    int height;
+    bool windowed;
+    bool quit;
+};
+
+static void runDialogAndRecordChoice(void* result)
 {
     runSetupDialogWith(platformDialogCalls());
+    *static_cast<SetupChoice*>(result) = SetupChoice{screenWidth, screenHeight, windowed, quitRequested};
+}
+
+void runSetupDialog()
+{
+    // The dialog runs in a process of its own: the toolkit's libraries, fonts
+    // and caches (some 13 MB) end with it instead of staying with the show.
+    SetupChoice choice{screenWidth, screenHeight, windowed, quitRequested};
+    switch (platformRunInChildProcess(runDialogAndRecordChoice, &choice, int(sizeof choice))) {
+    case ChildAnswered:
+        break;
+    case ChildNotStarted:
+        runSetupDialogWith(platformDialogCalls());
+        return;
+    case ChildFailed:
+        return;   // a dialog that could not be shown: the defaults stand
+    }
+    screenWidth = choice.width;
+    screenHeight = choice.height;
+    windowed = choice.windowed;
+    quitRequested = choice.quit;
 }

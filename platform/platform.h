@@ -22,6 +22,16 @@ long platformPeakResidentKiB();          // peak resident memory of the process
 int platformCpuCount();                  // CPUs this process may run on (its affinity), at least 1
 double platformThreadCpuSeconds();       // CPU time of the calling thread, for benchmarks
 
+// Runs `work` in a child process that ends after it, and copies the `size`
+// bytes it left at `result` back into `result` here. Whatever else the child
+// loaded or allocated goes with it. Call before any thread exists.
+enum ChildOutcome : uint8_t {
+    ChildAnswered,     // `result` holds the child's bytes
+    ChildNotStarted,   // no child process could be made; nothing ran
+    ChildFailed,       // the child died before answering; `result` is undefined
+};
+ChildOutcome platformRunInChildProcess(void (*work)(void* result), void* result, int size);
+
 // ---- the main window ----------------------------------------------------
 
 // Creates the one window with a double-buffered RGBA context and a 24-bit

@@ -163,13 +163,63 @@ void mirrorRows(uint32_t* image)
     }
 }
 
+// While the world loads, each GL texture made so far, by the cached image it
+// came from and that image's orientation then: Materials naming the same
+// image in the same orientation would upload the same texels, so they share
+// one texture instead. Scoped to one load, as cached images may be released
+// and their memory reused afterwards.
+namespace {
+struct Upload {
+    const uint32_t* image;
+    bool mirrored;
+    GLuint texture;
+};
+bool sharingUploads;
+std::vector<Upload> uploads;
+std::vector<const uint32_t*> mirroredImages;   // cached images now held mirrored
+}
+
+static bool flipOrientation(const uint32_t* image)
+{
+    for (size_t i = 0; i < mirroredImages.size(); ++i) {
+        if (mirroredImages[i] == image) {
+            mirroredImages.erase(mirroredImages.begin() + long(i));
+            return false;
+        }
+    }
+    mirroredImages.push_back(image);
+    return true;
+}
+
+static bool isHeldMirrored(const uint32_t* image)
+{
+    for (const uint32_t* held : mirroredImages)
+        if (held == image) return true;
+    return false;
+}
+
+void shareUploads(bool share)
+{
+    sharingUploads = share;
+    uploads.clear();
+    mirroredImages.clear();
+}
+
 uint32_t uploadTexture(const AssetDirectory& textures, const char* name, bool mirror)
 {
     const AssetEntry* script = findAsset(textures, name);
     if (!script) return 0;
     uint32_t* image = timedTexture(*script, &textureSecondsInRecord);
     if (!image) return 0;   // a script the generator refuses makes no texture
-    if (mirror) mirrorRows(image);   // deliberately in the cache: a second mirrored use flips it back
+    if (mirror) {
+        mirrorRows(image);   // deliberately in the cache: a second mirrored use flips it back
+        flipOrientation(image);
+    }
+    const bool mirrored = isHeldMirrored(image);
+    if (sharingUploads)
+        for (const Upload& upload : uploads)
+            if (upload.image == image && upload.mirrored == mirrored) return upload.texture;
+
     std::vector<uint8_t> rgb(size_t(TexturePixels) * 3);
     for (int i = 0; i < TexturePixels; ++i) {
         rgb[i * 3 + 0] = uint8_t(image[i] >> 16);
@@ -183,6 +233,7 @@ uint32_t uploadTexture(const AssetDirectory& textures, const char* name, bool mi
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     gluBuild2DMipmaps(GL_TEXTURE_2D, 3, TextureSize, TextureSize, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    if (sharingUploads) uploads.push_back({image, mirrored, texture});
     return texture;
 }
 

@@ -150,6 +150,8 @@ bool loadScene(Scene& scene, const std::vector<SceneRecord>& records, const Asse
 // A GL texture with mipmaps from the named script's image, mirrored left to
 // right first when asked (the cached image itself is mirrored).
 uint32_t uploadTexture(const AssetDirectory& textures, const char* name, bool mirror);
+// On: identical uploads share one GL texture, until it is turned off again.
+void shareUploads(bool share);
 // True for the textures with lettering that unit 0 mirrors.
 bool isMirroredTextureName(const char* name);
 void mirrorRows(uint32_t* image);

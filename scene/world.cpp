@@ -40,6 +40,7 @@ void setupWorld()
     finishPreparingWorld();
     loadTimes = SceneLoadTimes{};
     std::vector<SceneRecord> records;
+    shareUploads(true);
     for (const SceneSource& source : sceneSources) {
         const double start = platformSeconds();
         const AssetEntry* stream = findAsset(sceneDirectory, source.name);
@@ -49,6 +50,7 @@ void setupWorld()
         loadTimes.meshes += platformSeconds() - start;
         loadScene(scenes[source.slot], records, textureDirectory);
     }
+    shareUploads(false);
     const double start = platformSeconds();
     prepareGeometry();
     loadTimes.uploads += platformSeconds() - start;

@@ -8,7 +8,11 @@ show=$1
 pid=$!
 dialog=""
 for _ in $(seq 200); do
-  dialog=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
+  # The dialog belongs to a child process of the show.
+  for p in $(pgrep -P "$pid" 2>/dev/null || true); do
+    dialog=$(xdotool search --onlyvisible --pid "$p" 2>/dev/null | head -n 1 || true)
+    [ -n "$dialog" ] && break
+  done
   [ -n "$dialog" ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.05

@@ -43,10 +43,19 @@ screen_max() {
 }
 
 # wait_window PID: waits until the program shows a window; prints its id.
+# windows_of PID: the visible windows of a program and of its child processes
+# (the setup dialog runs in a child of the show).
+windows_of() {
+  local p
+  for p in "$1" $(pgrep -P "$1" 2>/dev/null || true); do
+    xdotool search --onlyvisible --pid "$p" 2>/dev/null || true
+  done
+}
+
 wait_window() {
   local pid=$1 id=""
   for _ in $(seq 400); do
-    id=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
+    id=$(windows_of "$pid" | head -n 1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.05
@@ -99,14 +108,14 @@ wait_dialog() {
 wait_gone() {
   local pid=$1 window=$2
   for _ in $(seq 200); do
-    xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$window" || return 0
+    windows_of "$pid" | grep -qx "$window" || return 0
     sleep 0.05
   done
   return 1
 }
 
 # visible_windows PID: how many windows of the program are visible.
-visible_windows() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
+visible_windows() { windows_of "$1" | wc -l; }
 
 # dialog_click WINDOW X Y W H: clicks the middle of the dialog's control at
 # X, Y, W x H dialog units (the dialog is 119 x 62 of them).
