@@ -4,109 +4,169 @@
 #include "music/music_local.h"
 
 #include <cstddef>
+#include <cstring>
 #include <immintrin.h>
 
 namespace {
 
-// Frames [first, run.frames) of the run, one at a time.
-void mixFrames(const MixRun& run, int first)
+// Every frame of the run, one at a time; the ramp's gains summed as they go.
+template <bool ramp>
+RunGains mixFrames(const MixRun& run)
 {
-    uint64_t position = run.backward ? run.position - uint64_t(first) * run.step
-                                     : run.position + uint64_t(first) * run.step;
+    uint64_t position = run.position;
+    float gl = run.leftGain;
+    float gr = run.rightGain;
     float* out = run.destination;
-    for (int j = first; j < run.frames; ++j) {
+    for (int j = 0; j < run.frames; ++j) {
         const size_t i = size_t(position >> 32);
         const float t = float(uint32_t(position)) * 0x1p-32f;
         const int a = run.data[i];
         const int b = run.data[i + 1];   // the guard point or the slack past the last frame
         const float s = float(a) + float(b - a) * t;
-        const float gl = run.leftGains ? run.leftGains[j] : run.leftGain;
-        const float gr = run.rightGains ? run.rightGains[j] : run.rightGain;
         out[2 * j] += s * gl;
         out[2 * j + 1] += s * gr;
+        if constexpr (ramp) {
+            gl += run.leftRampStep;
+            gr += run.rightRampStep;
+        }
         position = run.backward ? position - run.step : position + run.step;
+    }
+    return RunGains{gl, gr};
+}
+
+RunGains mixFrames(const MixRun& run)
+{
+    return run.ramping ? mixFrames<true>(run) : mixFrames<false>(run);
+}
+
+// The ramp's gains frame by frame, left and right interleaved as in the mix
+// buffer: the plain loop's serial float sums, both sides at once.
+RunGains fillRampGains(const MixRun& run, float* gains)
+{
+    __m128 g = _mm_setr_ps(run.leftGain, run.rightGain, 0.0f, 0.0f);
+    const __m128 step = _mm_setr_ps(run.leftRampStep, run.rightRampStep, 0.0f, 0.0f);
+    for (int j = 0; j < run.frames; ++j) {
+        _mm_storel_pi(reinterpret_cast<__m64*>(gains + 2 * j), g);
+        g = _mm_add_ps(g, step);
+    }
+    alignas(16) float reached[4];
+    _mm_store_ps(reached, g);
+    return RunGains{reached[0], reached[1]};
+}
+
+// The loop's state: the 32.32 positions of the eight frames, whose integer
+// parts pick the frames read, and their fractions again in vector lanes, in
+// the lane order 0 1 4 5 2 3 6 7 that unpacks straight into the mix
+// buffer's left and right pairs.
+struct Group {
+    uint64_t q0, q1, q2, q3, q4, q5, q6, q7;
+    __m256i fraction;
+};
+
+// Frames i and i + 1 as one 32-bit word (little-endian: i in the low half),
+// the guard point or slack standing in past the last frame, as in the plain
+// loop. Eight such loads cost less than one AVX2 gather, which some
+// processors (Zen 2 among them) run as slow microcode.
+inline int framePair(const int16_t* data, uint64_t position)
+{
+    int pair;
+    std::memcpy(&pair, data + (position >> 32), sizeof pair);
+    return pair;
+}
+
+// Eight frames of the run into `out`: all of them, or in the last group the
+// first `count`, with no frame past the run read and no float past it stored.
+template <bool ramp, bool last>
+__attribute__((target("avx2"))) inline void mixGroup(const int16_t* data, const Group& g, float* out,
+                                                     const float* gains, __m256 constantGains, int count)
+{
+    // A frame past the run reads frame 0's pair instead; its lanes are not stored.
+    auto at = [&](int k, uint64_t q) { return !last || k < count ? q : g.q0; };
+    const __m256i pair = _mm256_setr_epi32(
+        framePair(data, g.q0), framePair(data, at(1, g.q1)), framePair(data, at(4, g.q4)), framePair(data, at(5, g.q5)),
+        framePair(data, at(2, g.q2)), framePair(data, at(3, g.q3)), framePair(data, at(6, g.q6)),
+        framePair(data, at(7, g.q7)));
+    // Frame i, and frame i + 1 minus frame i, exactly: 16-bit products summed in 32 bits.
+    const __m256i first = _mm256_madd_epi16(pair, _mm256_set1_epi32(0x00000001));
+    const __m256i difference = _mm256_madd_epi16(pair, _mm256_set1_epi32(0x0001FFFF));
+
+    // The fraction as a float, rounded once: both halves scale exactly, their sum rounds.
+    const __m256 high = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(g.fraction, 16)), _mm256_set1_ps(0x1p-16f));
+    const __m256 low = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(g.fraction, _mm256_set1_epi32(0xFFFF))),
+                                     _mm256_set1_ps(0x1p-32f));
+    const __m256 t = _mm256_add_ps(high, low);
+    const __m256 s = _mm256_add_ps(_mm256_cvtepi32_ps(first), _mm256_mul_ps(_mm256_cvtepi32_ps(difference), t));
+
+    // Each value twice, once per side: frames 0 0 1 1 2 2 3 3 and 4 4 5 5 6 6 7 7.
+    const __m256 add0 = _mm256_mul_ps(_mm256_unpacklo_ps(s, s), ramp ? _mm256_loadu_ps(gains) : constantGains);
+    const __m256 add1 = _mm256_mul_ps(_mm256_unpackhi_ps(s, s), ramp ? _mm256_loadu_ps(gains + 8) : constantGains);
+    if constexpr (!last) {
+        _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), add0));
+        _mm256_storeu_ps(out + 8, _mm256_add_ps(_mm256_loadu_ps(out + 8), add1));
+    } else {
+        // Loaded under a mask (no float past the run is touched), summed, and
+        // stored through a scratch copy a frame at a time.
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256i mask0 = _mm256_cmpgt_epi32(_mm256_set1_epi32(2 * count), lane);
+        const __m256i mask1 = _mm256_cmpgt_epi32(_mm256_set1_epi32(2 * count - 8), lane);
+        alignas(32) float sums[16];
+        _mm256_store_ps(sums, _mm256_add_ps(_mm256_maskload_ps(out, mask0), add0));
+        _mm256_store_ps(sums + 8, _mm256_add_ps(_mm256_maskload_ps(out + 8, mask1), add1));
+        std::memcpy(out, sums, 2 * size_t(count) * sizeof(float));
     }
 }
 
-__attribute__((target("avx2"))) void mixFramesAvx2(const MixRun& run)
+template <bool ramp>
+__attribute__((target("avx2"))) void mixAvx2(const MixRun& run, const float* gains)
 {
-    const int frames = run.frames;
     const uint64_t step = run.backward ? uint64_t(0) - run.step : run.step;   // modular: backward adds -step
     const uint64_t p = run.position;
-    // Positions of eight consecutive frames, split into fraction and frame index lanes.
-    alignas(32) uint32_t f0[8], i0[8];
-    for (int k = 0; k < 8; ++k) {
-        const uint64_t q = p + uint64_t(k) * step;
-        f0[k] = uint32_t(q);
-        i0[k] = uint32_t(q >> 32);
-    }
-    __m256i fraction = _mm256_load_si256(reinterpret_cast<const __m256i*>(f0));
-    __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(i0));
+    Group g;
+    g.q0 = p;
+    g.q1 = p + step;
+    g.q2 = p + 2 * step;
+    g.q3 = p + 3 * step;
+    g.q4 = p + 4 * step;
+    g.q5 = p + 5 * step;
+    g.q6 = p + 6 * step;
+    g.q7 = p + 7 * step;
+    g.fraction = _mm256_setr_epi32(int(uint32_t(g.q0)), int(uint32_t(g.q1)), int(uint32_t(g.q4)), int(uint32_t(g.q5)),
+                                   int(uint32_t(g.q2)), int(uint32_t(g.q3)), int(uint32_t(g.q6)), int(uint32_t(g.q7)));
     const uint64_t step8 = 8 * step;
-    const __m256i fractionStep = _mm256_set1_epi32(int(uint32_t(step8)));
-    const __m256i indexStep = _mm256_set1_epi32(int(uint32_t(step8 >> 32)));
-    const __m256i sign = _mm256_set1_epi32(int(0x80000000u));
-    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
-    const __m256 two16 = _mm256_set1_ps(65536.0f);
-    const __m256 twoMinus32 = _mm256_set1_ps(0x1p-32f);
-    const __m256 leftGain = _mm256_set1_ps(run.leftGain);
-    const __m256 rightGain = _mm256_set1_ps(run.rightGain);
-    const int* base = reinterpret_cast<const int*>(run.data);
-    const bool window = !run.backward && run.step < (uint64_t(15) << 29);   // 1.875
-    const __m256i one = _mm256_set1_epi32(1);
-    const __m256i seven = _mm256_set1_epi32(7);
-    uint64_t scalar = p;
+    const __m256i fractionStep = _mm256_set1_epi32(int(uint32_t(step8)));   // the fractions wrap as the positions carry
+    const __m256 constantGains = _mm256_setr_ps(run.leftGain, run.rightGain, run.leftGain, run.rightGain, run.leftGain,
+                                                run.rightGain, run.leftGain, run.rightGain);
+    const int16_t* data = run.data;
     float* out = run.destination;
+    const int frames = run.frames;
     int j = 0;
     for (; j + 8 <= frames; j += 8) {
-        __m256i first, second;
-        const uint32_t lowest = uint32_t(scalar >> 32);
-        if (window && size_t(lowest) + 16 <= run.bufferFrames) {
-            // Eight frames at steps below 1.875 lie within 16 frames of the
-            // first: one load and two-table permutes instead of a gather.
-            const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run.data + lowest));
-            const __m256i table0 = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(w));
-            const __m256i table1 = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(w, 1));
-            const __m256i offset = _mm256_sub_epi32(index, _mm256_set1_epi32(int(lowest)));
-            const __m256i offset1 = _mm256_add_epi32(offset, one);
-            first = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(table0, offset),
-                                       _mm256_permutevar8x32_epi32(table1, offset), _mm256_cmpgt_epi32(offset, seven));
-            second = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(table0, offset1),
-                                        _mm256_permutevar8x32_epi32(table1, offset1), _mm256_cmpgt_epi32(offset1, seven));
-        } else {
-            // One 32-bit load per frame brings frame i and frame i + 1.
-            const __m256i pair = _mm256_i32gather_epi32(base, index, 2);
-            first = _mm256_srai_epi32(_mm256_slli_epi32(pair, 16), 16);
-            second = _mm256_srai_epi32(pair, 16);
-        }
-        scalar += step8;
-        // The fraction as a float, rounded once: both halves convert exactly, their sum rounds.
-        const __m256 high = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fraction, 16)), two16);
-        const __m256 low = _mm256_cvtepi32_ps(_mm256_and_si256(fraction, low16));
-        const __m256 t = _mm256_mul_ps(_mm256_add_ps(high, low), twoMinus32);
-        const __m256 s = _mm256_add_ps(_mm256_cvtepi32_ps(first),
-                                       _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(second, first)), t));
-        __m256 left, right;
-        if (run.leftGains) {
-            left = _mm256_mul_ps(s, _mm256_loadu_ps(run.leftGains + j));
-            right = _mm256_mul_ps(s, _mm256_loadu_ps(run.rightGains + j));
-        } else {
-            left = _mm256_mul_ps(s, leftGain);
-            right = _mm256_mul_ps(s, rightGain);
-        }
-        const __m256 interleaved0 = _mm256_unpacklo_ps(left, right);   // frames 0 1 | 4 5
-        const __m256 interleaved1 = _mm256_unpackhi_ps(left, right);   // frames 2 3 | 6 7
-        float* o = out + 2 * j;
-        _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), _mm256_permute2f128_ps(interleaved0, interleaved1, 0x20)));
-        _mm256_storeu_ps(o + 8,
-                         _mm256_add_ps(_mm256_loadu_ps(o + 8), _mm256_permute2f128_ps(interleaved0, interleaved1, 0x31)));
-        // 64-bit positions kept as 32-bit halves: the carry out of the fraction goes to the index.
-        const __m256i next = _mm256_add_epi32(fraction, fractionStep);
-        const __m256i carry = _mm256_cmpgt_epi32(_mm256_xor_si256(fraction, sign), _mm256_xor_si256(next, sign));
-        fraction = next;
-        index = _mm256_sub_epi32(_mm256_add_epi32(index, indexStep), carry);
+        mixGroup<ramp, false>(data, g, out + 2 * j, gains + 2 * j, constantGains, 8);
+        g.q0 += step8;
+        g.q1 += step8;
+        g.q2 += step8;
+        g.q3 += step8;
+        g.q4 += step8;
+        g.q5 += step8;
+        g.q6 += step8;
+        g.q7 += step8;
+        g.fraction = _mm256_add_epi32(g.fraction, fractionStep);
     }
-    mixFrames(run, j);
+    if (j < frames) mixGroup<ramp, true>(data, g, out + 2 * j, gains + 2 * j, constantGains, frames - j);
+}
+
+__attribute__((target("avx2"))) RunGains mixRunAvx2(const MixRun& run)
+{
+    if (!run.ramping) {
+        mixAvx2<false>(run, nullptr);
+        return RunGains{run.leftGain, run.rightGain};
+    }
+    // Computed ahead: the gains are a serial sum, the frame loop runs in vectors.
+    alignas(32) float gains[2 * (MaxRampFrames + 8)];
+    const RunGains reached = fillRampGains(run, gains);
+    for (int k = 2 * run.frames; k < 2 * run.frames + 16; ++k) gains[k] = 0.0f;   // read past the run, not stored
+    mixAvx2<true>(run, gains);
+    return reached;
 }
 
 bool detectAvx2()
@@ -119,9 +179,9 @@ const bool hasAvx2 = detectAvx2();
 
 }  // namespace
 
-void mixRunPlain(const MixRun& run)
+RunGains mixRunPlain(const MixRun& run)
 {
-    mixFrames(run, 0);
+    return mixFrames(run);
 }
 
 bool fastMixAvailable()
@@ -129,14 +189,8 @@ bool fastMixAvailable()
     return hasAvx2;
 }
 
-void mixRunFast(const MixRun& run)
+RunGains mixRunFast(const MixRun& run)
 {
-    // The gather takes signed 32-bit frame indices.
-    const uint64_t travel = uint64_t(run.frames) * run.step;
-    const uint64_t last = run.backward ? run.position : run.position + travel;
-    if (!hasAvx2 || (last >> 32) >= (uint64_t(1) << 31) - 2) {
-        mixFrames(run, 0);
-        return;
-    }
-    mixFramesAvx2(run);
+    if (!hasAvx2 || run.frames <= 0 || (run.ramping && run.frames > MaxRampFrames)) return mixFrames(run);
+    return mixRunAvx2(run);
 }

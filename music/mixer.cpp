@@ -6,18 +6,33 @@
 
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <immintrin.h>
 
 Voice voices[VoiceSlots];
 
 namespace {
 
-using RunLoop = void (*)(const MixRun& run);
+using RunLoop = RunGains (*)(const MixRun& run);
 
 // Steps from here on are outside the 24-bit boundary arithmetic.
 constexpr uint64_t MaxStep = uint64_t(256) << 32;
+
+// v / 255 for the target volumes 0..255, worked out once: a division per run would stall it.
+struct VolumeGains {
+    float gains[256];
+};
+VolumeGains makeVolumeGains()
+{
+    VolumeGains table;
+    for (int v = 0; v < 256; ++v) table.gains[v] = float(v) / 255.0f;
+    return table;
+}
+const VolumeGains volumeGains = makeVolumeGains();
+
+float volumeGain(int volume)
+{
+    return unsigned(volume) < 256 ? volumeGains.gains[volume] : float(volume) / 255.0f;
+}
 
 void stopVoice(Voice& v)
 {
@@ -33,6 +48,9 @@ int64_t framesToBoundary(const Voice& v, uint64_t distance, int remaining)
     const uint64_t distance24 = distance >> 8;
     const uint64_t step24 = v.step >> 8;
     if (step24 == 0) return -1;
+    // Out of reach when even `remaining` steps fall short, the usual case: no division
+    // (no overflow: distance24 < 2^48, step24 < 2^32, remaining < 2^16).
+    if (distance24 > uint64_t(remaining) * step24) return -1;
     uint64_t count = (distance24 + step24 - 1) / step24;
     // The cut can make the count 0 while the position is still short of the
     // boundary; the empty run would then wrap nothing and repeat for ever.
@@ -88,8 +106,6 @@ void mixVoice(Voice& v, float* destination, int frames, RunLoop runLoop)
         stopVoice(v);
         return;
     }
-    float leftGains[MaxRampFrames + 1];
-    float rightGains[MaxRampFrames + 1];
     int remaining = frames;
     while (remaining > 0 && v.sample) {
         const Sample& s = *v.sample;
@@ -138,21 +154,16 @@ void mixVoice(Voice& v, float* destination, int frames, RunLoop runLoop)
         mix.frames = run;
         mix.destination = destination;
         if (ramping) {
-            // The gains are a serial float sum; computed ahead so the frame loop can run in vectors.
-            float gl = float(v.leftLevel) / 256.0f / 255.0f;
-            float gr = float(v.rightLevel) / 256.0f / 255.0f;
-            for (int j = 0; j < run; ++j) {
-                leftGains[j] = gl;
-                rightGains[j] = gr;
-                gl += v.leftRampStep;
-                gr += v.rightRampStep;
-            }
-            mix.leftGains = leftGains;
-            mix.rightGains = rightGains;
-            if (run > 0) runLoop(mix);
+            mix.ramping = true;
+            mix.leftGain = float(v.leftLevel) / 256.0f / 255.0f;
+            mix.rightGain = float(v.rightLevel) / 256.0f / 255.0f;
+            mix.leftRampStep = v.leftRampStep;
+            mix.rightRampStep = v.rightRampStep;
+            // A run of no frames (a boundary met at once) leaves the gains where they are.
+            const RunGains reached = run > 0 ? runLoop(mix) : RunGains{mix.leftGain, mix.rightGain};
             // 4. The gains reached become the levels.
-            v.leftLevel = int(std::nearbyint(gl * 255.0f * 256.0f));
-            v.rightLevel = int(std::nearbyint(gr * 255.0f * 256.0f));
+            v.leftLevel = int(std::nearbyint(reached.left * 255.0f * 256.0f));
+            v.rightLevel = int(std::nearbyint(reached.right * 255.0f * 256.0f));
             v.rampFramesLeft -= run;
             if (v.rampFramesLeft == 0) {
                 v.leftRampStep = 0.0f;
@@ -161,8 +172,8 @@ void mixVoice(Voice& v, float* destination, int frames, RunLoop runLoop)
                 v.rightLevel = v.rightVolume * 256;
             }
         } else {
-            mix.leftGain = float(v.leftVolume) / 255.0f;
-            mix.rightGain = float(v.rightVolume) / 255.0f;
+            mix.leftGain = volumeGain(v.leftVolume);
+            mix.rightGain = volumeGain(v.rightVolume);
             // A silent voice (a faded-out note playing on) would add only
             // zeros, which change no sum that starts from +0: it just moves on.
             if (run > 0 && (v.leftVolume != 0 || v.rightVolume != 0)) runLoop(mix);
@@ -228,10 +239,30 @@ void floatToPcm16Reference(int16_t* destination, const float* source, int frames
     }
 }
 
+namespace {
+
+// Sixteen values at a time, as the SSE2 loop below does eight; returns how many it converted.
+__attribute__((target("avx2"))) int floatToPcm16Avx2(int16_t* destination, const float* source, int count)
+{
+    const __m256 high = _mm256_set1_ps(32767.0f);
+    const __m256 low = _mm256_set1_ps(-32768.0f);
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256 a = _mm256_max_ps(_mm256_min_ps(_mm256_loadu_ps(source + i), high), low);
+        const __m256 b = _mm256_max_ps(_mm256_min_ps(_mm256_loadu_ps(source + i + 8), high), low);
+        // The pack works within 128-bit halves: a0-3 b0-3 a4-7 b4-7, put back in order.
+        const __m256i packed = _mm256_packs_epi32(_mm256_cvtps_epi32(a), _mm256_cvtps_epi32(b));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i), _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+    return i;
+}
+
+}  // namespace
+
 void floatToPcm16(int16_t* destination, const float* source, int frames)
 {
     if (frames <= 0 || !destination || !source) return;
-    int i = 0;
+    int i = fastMixAvailable() ? floatToPcm16Avx2(destination, source, 2 * frames) : 0;
 #if defined(__SSE2__)
     // Clamped in float, then converted in the default rounding mode (nearest,
     // ties to even): the same integers as the plain loop, eight at a time.

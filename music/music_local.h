@@ -101,7 +101,8 @@ void floatToPcm16Reference(int16_t* destination, const float* source, int frames
 
 // The frame loop of one run: `frames` interpolated frames from `data` at
 // 32.32 `position` (advanced, or moved back, by `step` per frame), times the
-// gains, added into stereo `destination`. Constant gains, or one gain per frame.
+// gains, added into stereo `destination`. During a ramp each gain starts at
+// its given value and grows by its ramp step after every frame.
 struct MixRun {
     const int16_t* data;
     size_t bufferFrames;                        // frames in data's buffer: length + 8
@@ -110,12 +111,16 @@ struct MixRun {
     bool backward;
     int frames;
     float* destination;
-    float leftGain, rightGain;                  // without a ramp
-    const float* leftGains;                     // with a ramp: null otherwise
-    const float* rightGains;
+    float leftGain, rightGain;                  // constant, or the ramp's gains at its first frame
+    bool ramping;
+    float leftRampStep, rightRampStep;
 };
-void mixRunPlain(const MixRun& run);
-void mixRunFast(const MixRun& run);
+// The gains a run has reached after its last frame.
+struct RunGains {
+    float left, right;
+};
+RunGains mixRunPlain(const MixRun& run);
+RunGains mixRunFast(const MixRun& run);
 // True when the fast frame loop has a vector unit to run on.
 bool fastMixAvailable();
 

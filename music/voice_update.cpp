@@ -10,6 +10,32 @@ int64_t linearFrequency(int period, int pitchOffset)
     return int64_t(8363.0 * std::pow(2.0, double(4608 - period + pitchOffset) / 768.0));
 }
 
+namespace {
+
+// The last pitch each channel asked for and the step it gave: every row asks
+// again for the pitch that is already playing, and pow is slow.
+struct StepMemo {
+    int pitch;        // pitchOffset - period
+    int sampleRate;   // 0: nothing asked yet
+    uint64_t step;
+};
+StepMemo stepMemos[MaxChannels];
+
+uint64_t pitchStep(int channelIndex, int period, int pitchOffset)
+{
+    const int rate = output.sampleRate > 0 ? output.sampleRate : 44100;
+    StepMemo& memo = stepMemos[channelIndex];
+    if (memo.sampleRate == rate && memo.pitch == pitchOffset - period) return memo.step;
+    int64_t f = linearFrequency(period, pitchOffset);
+    if (f < 100) f = 100;
+    const uint64_t whole = uint64_t(f / rate);
+    const uint64_t fraction = (uint64_t(f % rate) << 32) / uint64_t(rate);
+    memo = StepMemo{pitchOffset - period, rate, (whole << 32) | fraction};
+    return memo.step;
+}
+
+}  // namespace
+
 static void retrigger(Channel& channel, const Sample* sample)
 {
     Voice* voice = channel.voice;
@@ -64,12 +90,5 @@ void updateVoice(const Song* song, int channelIndex, const Sample* sample)
         voice->rightVolume = (255 - p) * voice->volume / 255;
     }
 
-    if (updates.frequency) {
-        int64_t f = linearFrequency(channel.period, channel.pitchOffset);
-        if (f < 100) f = 100;
-        const int64_t rate = output.sampleRate > 0 ? output.sampleRate : 44100;
-        const uint64_t whole = uint64_t(f / rate);
-        const uint64_t fraction = (uint64_t(f % rate) << 32) / uint64_t(rate);
-        voice->step = (whole << 32) | fraction;
-    }
+    if (updates.frequency) voice->step = pitchStep(channelIndex, channel.period, channel.pitchOffset);
 }

@@ -27,8 +27,14 @@ static bool findFullscreenMode(int width, int height, SDL_DisplayMode* found)
 
 bool platformCreateMainWindow(int width, int height, const char* title, bool fullscreen)
 {
-    // Video first, on its own: a failing audio driver must not take video down with it.
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Video first, on its own: a failing audio driver must not take video down
+    // with it. A busy X server can refuse one connection and take the next.
+    bool videoReady = false;
+    for (int attempt = 0; attempt < 3 && !videoReady; ++attempt) {
+        if (attempt > 0) SDL_Delay(50);
+        videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!videoReady) return false;
     mainWindow = MainWindowState{};
     mainWindow.fullscreen = fullscreen;
 

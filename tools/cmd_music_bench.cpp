@@ -2,11 +2,14 @@
 //
 // The player rendering a whole song offline, side by side with libopenmpt
 // (2-tap linear interpolation, no dither) and libxmp (linear) rendering the
-// same song exported as XM, all at 44100 Hz 16-bit stereo for the length of
-// one pass through the song. The three take turns within every round, each
-// round in a different order; the table gives each round and the medians as
-// multiples of real time (audio seconds per second of this thread's CPU
-// time). Run it on one core: taskset -c N selvatrix-tool music-bench.
+// same song exported as XM, all at 44100 Hz 16-bit stereo into memory, the
+// same number of frames each (one pass through the song in whole blocks).
+// Only rendering is timed: loading and starting playback (our reset and
+// buffers, libxmp's player start, libopenmpt's module creation) are not.
+// The three take turns within every round, each round in a different order;
+// the table gives each round and the medians as multiples of real time
+// (audio seconds per second of this thread's CPU time). Run it on one core:
+// taskset -c N selvatrix-tool music-bench.
 #include "music/music.h"
 #include "tools/tool.h"
 
@@ -33,17 +36,18 @@ volatile int sink;   // keeps the renders from being optimised away
 
 double renderOurs(Song* song, long frames)
 {
-    const double start = cpuSeconds();
-    startOfflineRender(song, Rate);
+    if (!startOfflineRender(song, Rate)) return -1.0;
     SongBlock block{};
+    const double start = cpuSeconds();
     int checksum = 0;
     for (long done = 0; done < frames; done += block.frames) {
         renderNextBlock(&block);
         checksum += block.pcm[0];
     }
-    stopSong(song);
+    const double seconds = cpuSeconds() - start;
     sink = checksum;
-    return cpuSeconds() - start;
+    stopSong(song);
+    return seconds;
 }
 
 double renderOpenmpt(const std::vector<uint8_t>& xm, long frames)
@@ -82,8 +86,10 @@ double renderXmp(const std::vector<uint8_t>& xm, long frames)
     std::vector<int16_t> buffer(2 * 1024);
     const double start = cpuSeconds();
     int checksum = 0;
-    for (long done = 0; done < frames; done += 1024) {
-        if (xmp_play_buffer(context, buffer.data(), int(buffer.size() * 2), 0) != 0) break;
+    for (long done = 0; done < frames;) {
+        const long want = std::min(1024L, frames - done);
+        if (xmp_play_buffer(context, buffer.data(), int(want * 4), 0) != 0) break;
+        done += want;
         checksum += buffer[0];
     }
     const double seconds = cpuSeconds() - start;
@@ -159,7 +165,7 @@ int cmdMusicBench(int argc, char** argv)
             if (which == 1) t[1] = renderOpenmpt(xm, frames);
             if (which == 2) t[2] = renderXmp(xm, frames);
         }
-        ours.push_back(audioSeconds / t[0]);
+        ours.push_back(t[0] > 0 ? audioSeconds / t[0] : 0.0);
         openmpt.push_back(t[1] > 0 ? audioSeconds / t[1] : 0.0);
         xmp.push_back(t[2] > 0 ? audioSeconds / t[2] : 0.0);
         std::printf("%-8ld %11.0fx %11.0fx %11.0fx\n", r + 1, ours.back(), openmpt.back(), xmp.back());

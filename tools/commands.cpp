@@ -16,6 +16,7 @@ int cmdModule(int argc, char** argv);
 int cmdXm(int argc, char** argv);
 int cmdMusicBench(int argc, char** argv);
 int cmdModes(int argc, char** argv);
+int cmdVideo(int argc, char** argv);
 
 const ToolCommand toolCommands[] = {
     {"frame", "--ms T [--size WxH] -o FILE.png", "render the show's frame at song clock T offscreen", cmdFrame},
@@ -36,5 +37,7 @@ const ToolCommand toolCommands[] = {
     {"xm", "-o FILE.xm [--file FILE.bin]", "convert the embedded song (or a stream) into an Extended Module file", cmdXm},
     {"music-bench", "[--rounds N] [--dense | --file FILE.bin]", "render a song offline beside libopenmpt and libxmp, x real time", cmdMusicBench},
     {"modes", "", "list the setup dialog's resolutions on this display", cmdModes},
+    {"video", "-o FILE.mp4 [--size WxH] [--fps N] [--seconds S]",
+     "the whole show as a film with its music (ffmpeg), frames drawn at the clock of the audio heard", cmdVideo},
 };
 const int toolCommandCount = int(sizeof toolCommands / sizeof toolCommands[0]);

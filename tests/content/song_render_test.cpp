@@ -1,11 +1,13 @@
 // The embedded song played through the player's offline block path: its
-// song clock against the show's timeline, and a mix that never clips.
+// song clock against the show's timeline, a mix that never clips, and the
+// vectorised mixer and conversion giving the plain ones' results on it.
 #include "content/content.h"
-#include "music/music.h"
+#include "music/music_local.h"
 #include "synth/synth.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -19,14 +21,19 @@ struct Render {
     long frames = 0;
 };
 
+Song* loadEmbeddedSong()
+{
+    resetSegmentCursor();
+    setMemoryFileSource(nullptr, 0);
+    setFileCallbacks(memoryFileOpen, memoryFileClose, memoryFileRead, memoryFileSeek);
+    return loadSong(synthSampleCallback);
+}
+
 // Blocks until the clock passes 112000 ms, the end of the show.
 Render renderShow()
 {
     Render render;
-    resetSegmentCursor();
-    setMemoryFileSource(nullptr, 0);
-    setFileCallbacks(memoryFileOpen, memoryFileClose, memoryFileRead, memoryFileSeek);
-    Song* song = loadSong(synthSampleCallback);
+    Song* song = loadEmbeddedSong();
     EXPECT_TRUE(song);
     if (!song || !startOfflineRender(song, 44100)) {
         freeSong(song);
@@ -71,6 +78,62 @@ TEST(SongRender, TheClockFollowsTheShowAndTheMixNeverClips)
         EXPECT_GE(first->timeMs, cut.ms) << cut.ms;
         EXPECT_LE(first->timeMs, cut.ms + 45) << cut.ms;
     }
+}
+
+bool sameVoice(const Voice& a, const Voice& b)
+{
+    return a.sample == b.sample && a.position == b.position && a.direction == b.direction &&
+           a.leftLevel == b.leftLevel && a.rightLevel == b.rightLevel && a.rampFramesLeft == b.rampFramesLeft &&
+           std::memcmp(&a.leftRampStep, &b.leftRampStep, sizeof(float)) == 0 &&
+           std::memcmp(&a.rightRampStep, &b.rightRampStep, sizeof(float)) == 0 &&
+           a.lastLeftVolume == b.lastLeftVolume && a.lastRightVolume == b.lastRightVolume;
+}
+
+// The output's block loop over the first 40 s (the opening, the drop and the
+// impact; all of it would take seconds under the sanitizers), with every
+// piece mixed twice from the same voices.
+TEST(SongRender, TheVectorisedMixerMatchesThePlainOne)
+{
+    if (!fastMixAvailable()) GTEST_SKIP() << "no AVX2 here: both paths are the plain loop";
+    Song* song = loadEmbeddedSong();
+    ASSERT_TRUE(song);
+    ASSERT_TRUE(startOfflineRender(song, 44100));
+    const int blockFrames = output.blockFrames;
+    std::vector<float> fast(2 * size_t(blockFrames)), plain(fast.size());
+    std::vector<int16_t> fastPcm(fast.size()), plainPcm(fast.size());
+    static Voice before[VoiceSlots], afterFast[VoiceSlots];
+    int left = 0;
+    long mixed = 0;
+    for (int block = 0; block < 40 * 50; ++block) {
+        std::fill(fast.begin(), fast.end(), 0.0f);
+        std::fill(plain.begin(), plain.end(), 0.0f);
+        for (int done = 0; done < blockFrames;) {
+            if (left == 0) {
+                song->tickRoutine(song);
+                left = song->tickFrames;
+            }
+            const int n = left < blockFrames - done ? left : blockFrames - done;
+            std::memcpy(before, voices, sizeof voices);
+            mixVoices(fast.data() + 2 * done, n);
+            std::memcpy(afterFast, voices, sizeof voices);
+            std::memcpy(voices, before, sizeof voices);
+            mixVoicesReference(plain.data() + 2 * done, n);
+            for (int v = 0; v < MixedVoiceSlots; ++v) {
+                ASSERT_TRUE(sameVoice(afterFast[v], voices[v])) << "block " << block << ", voice " << v;
+                if (voices[v].sample) mixed += n;
+            }
+            done += n;
+            left -= n;
+        }
+        ASSERT_EQ(std::memcmp(fast.data(), plain.data(), fast.size() * sizeof(float)), 0) << "block " << block;
+        floatToPcm16(fastPcm.data(), fast.data(), blockFrames);
+        floatToPcm16Reference(plainPcm.data(), plain.data(), blockFrames);
+        ASSERT_EQ(fastPcm, plainPcm) << "block " << block;
+    }
+    // The song keeps its voices busy: many voices sound at once on average.
+    EXPECT_GT(mixed, 4L * 40 * 44100);
+    stopSong(song);
+    freeSong(song);
 }
 
 }   // namespace

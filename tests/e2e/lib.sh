@@ -45,7 +45,7 @@ screen_max() {
 # wait_window PID: waits until the program shows a window; prints its id.
 wait_window() {
   local pid=$1 id=""
-  for _ in $(seq 200); do
+  for _ in $(seq 400); do
     id=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     kill -0 "$pid" 2>/dev/null || return 1

@@ -232,12 +232,13 @@ TEST(FloatToPcm16, TheVectorLoopGivesThePlainLoopsIntegers)
     }
     in.push_back(-0.0f);
     in.push_back(0.5f);
-    // 4002 values: the last two are left to the plain tail.
-    const int frames = int(in.size() / 2);
-    std::vector<int16_t> fast(in.size(), 1), plain(in.size(), 1);
-    floatToPcm16(fast.data(), in.data(), frames);
-    floatToPcm16Reference(plain.data(), in.data(), frames);
-    EXPECT_EQ(fast, plain);
+    // Counts that leave every loop its share: sixteen, eight and single values.
+    for (const int frames : {2001, 2000, 1996, 1995, 12, 4, 3, 1}) {
+        std::vector<int16_t> fast(in.size(), 1), plain(in.size(), 1);
+        floatToPcm16(fast.data(), in.data() + in.size() - 2 * size_t(frames), frames);
+        floatToPcm16Reference(plain.data(), in.data() + in.size() - 2 * size_t(frames), frames);
+        EXPECT_EQ(fast, plain) << frames << " frames";
+    }
 }
 
 // ---- the three boundary mends --------------------------------------------
@@ -315,6 +316,61 @@ TEST_F(Mixer, StepsOf256FramesOrMoreStopTheVoice)
 }
 
 // ---- vectorised against plain --------------------------------------------
+
+TEST(MixRun, TheVectorisedRunGivesThePlainRunsFloats)
+{
+    if (!fastMixAvailable()) GTEST_SKIP() << "no AVX2 here: both paths are the plain loop";
+    std::mt19937 random(11);
+    const uint64_t steps[] = {One / 3 + 77,       One,          One + 123456789,    One * 15 / 8,      2 * One - 1,
+                              2 * One + One / 2,  6 * One - 3,  7 * One + 1288490188, 17 * One + One / 4, 256 * One - 1};
+    const int lengths[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 64, 128, 884};
+    for (const uint64_t step : steps) {
+        for (const int frames : lengths) {
+            for (const bool backward : {false, true}) {
+                for (const bool ramping : {false, true}) {
+                    if (ramping && frames > 128) continue;   // ramps are never longer
+                    // A sample just long enough: the run's last frame is its last, so a
+                    // read of any frame past the run leaves the buffer.
+                    const uint32_t fraction = uint32_t(random());
+                    const uint64_t travel = uint64_t(frames - 1) * step + fraction;
+                    const uint32_t length = uint32_t(travel >> 32) + 1;
+                    TestSample spec;
+                    for (uint32_t i = 0; i < length; ++i)
+                        spec.frames.push_back(int16_t(std::uniform_int_distribution<int>(-32768, 32767)(random)));
+                    SamplePtr sample = makeSample(spec);
+
+                    MixRun run{};
+                    run.data = sample->data;
+                    run.bufferFrames = length + 8;
+                    run.step = step;
+                    run.backward = backward;
+                    run.frames = frames;
+                    // Forward from frame 0, or backward from the last frame down to frame 0.
+                    run.position = backward ? (uint64_t(length - 1) << 32) + (uint64_t(1) << 32) - 1 - fraction : fraction;
+                    run.leftGain = 0.3f;
+                    run.rightGain = 0.7f;
+                    run.ramping = ramping;
+                    run.leftRampStep = 0.0031f;
+                    run.rightRampStep = -0.0047f;
+
+                    // The run's frames and a few floats either side, which must stay as they are.
+                    std::vector<float> fast(2 * size_t(frames) + 32), plain;
+                    for (float& f : fast) f = std::uniform_real_distribution<float>(-3000.0f, 3000.0f)(random);
+                    plain = fast;
+                    run.destination = fast.data() + 16;
+                    const RunGains fastGains = mixRunFast(run);
+                    run.destination = plain.data() + 16;
+                    const RunGains plainGains = mixRunPlain(run);
+
+                    SCOPED_TRACE(testing::Message() << "step " << step << ", " << frames << " frames"
+                                                    << (backward ? ", backward" : "") << (ramping ? ", ramping" : ""));
+                    ASSERT_EQ(std::memcmp(fast.data(), plain.data(), fast.size() * sizeof(float)), 0);
+                    ASSERT_EQ(std::memcmp(&fastGains, &plainGains, sizeof fastGains), 0);
+                }
+            }
+        }
+    }
+}
 
 TEST_F(Mixer, TheVectorisedLoopGivesThePlainLoopsFloats)
 {

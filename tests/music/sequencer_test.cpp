@@ -339,3 +339,15 @@ TEST(Sequencer, EveryRowReappliesVolumeAndPitch)
     mixVoices(mix, 16);
     EXPECT_EQ(voices[0].rampFramesLeft, 0) << "no change, no ramp";
 }
+
+TEST(Sequencer, TheStepFollowsTheSampleRate)
+{
+    // The same note at one rate after another: each play takes its own rate's step.
+    TestSong spec = oneInstrument(1, 1);
+    spec.cells = {{0, 0, 0, cell(49, 1)}};
+    for (const int rate : {44100, 22050, 22050, 48000, 44100}) {
+        PlayingSong playing(spec, rate);
+        playing.ticks(2);
+        EXPECT_EQ(voices[0].step, stepFor(8363, rate)) << rate;
+    }
+}

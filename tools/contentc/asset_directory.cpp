@@ -65,3 +65,54 @@ std::string cppAssetDirectory(const std::string& table, const std::vector<Manife
     cpp += "}};\n";
     return cpp;
 }
+
+bool readDirectoryManifestFile(const std::string& path, std::vector<ManifestRow>* rows, Diagnostics& diag)
+{
+    std::string text;
+    if (!readWholeFile(path, &text)) {
+        diag.error(path, 0, "cannot read the file");
+        return false;
+    }
+    return readDirectoryManifest(path, text, rows, diag);
+}
+
+static std::string baseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool compileAssetDirectory(const std::string& table, const std::string& manifest,
+                           const std::vector<std::string>& sources, BlobCompiler compileSource, const void* context,
+                           std::string* cpp, Diagnostics& diag)
+{
+    const size_t errorsBefore = diag.messages.size();
+    std::vector<ManifestRow> rows;
+    if (!readDirectoryManifestFile(manifest, &rows, diag)) return false;
+
+    std::vector<bool> sourceUsed(sources.size(), false);
+    std::vector<std::vector<uint8_t>> blobs(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        int found = -1;
+        for (size_t s = 0; s < sources.size(); ++s)
+            if (baseName(sources[s]) == rows[r].name + ".txt") found = int(s);
+        if (found < 0) {
+            diag.error(manifest, rows[r].line, "no source " + rows[r].name + ".txt for '" + rows[r].name + "'");
+            continue;
+        }
+        sourceUsed[size_t(found)] = true;
+        const std::string& path = sources[size_t(found)];
+        std::string text;
+        if (!readWholeFile(path, &text)) {
+            diag.error(path, 0, "cannot read the file");
+            continue;
+        }
+        compileSource(path, text, &blobs[r], diag, context);
+    }
+    // A source the directory does not name would silently never ship.
+    for (size_t s = 0; s < sources.size(); ++s)
+        if (!sourceUsed[s]) diag.error(sources[s], 0, "not listed in " + manifest);
+    if (diag.messages.size() != errorsBefore) return false;
+    *cpp = cppAssetDirectory(table, rows, blobs);
+    return true;
+}

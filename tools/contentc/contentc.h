@@ -111,6 +111,16 @@ struct ManifestRow {
 // Reports rows past 32, names over 31 bytes or not one printable word, duplicates.
 bool readDirectoryManifest(const std::string& file, const std::string& text, std::vector<ManifestRow>* rows,
                            Diagnostics& diag);
+// The manifest file read and checked as above.
+bool readDirectoryManifestFile(const std::string& path, std::vector<ManifestRow>* rows, Diagnostics& diag);
+// A whole directory kind: the rows of `manifest`, each NAME compiled from the
+// source NAME.txt among `sources` by `compileSource`, into the table `table`.
+// A row without a source and a source the manifest does not name are errors.
+using BlobCompiler = bool (*)(const std::string& file, const std::string& text, std::vector<uint8_t>* blob,
+                              Diagnostics& diag, const void* context);
+bool compileAssetDirectory(const std::string& table, const std::string& manifest,
+                           const std::vector<std::string>& sources, BlobCompiler compileSource, const void* context,
+                           std::string* cpp, Diagnostics& diag);
 // `extern const AssetDirectory TABLE` over one array holding every blob,
 // each starting on a 4-byte boundary, back to back in row order.
 std::string cppAssetDirectory(const std::string& table, const std::vector<ManifestRow>& rows,
