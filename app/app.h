@@ -25,6 +25,8 @@ struct ShellCalls {
     void (*deleteContext)();
     bool (*loadMultitextureEntryPoints)();
     // loading
+    void (*startPreparingWorld)();     // texture scripts on worker threads from here on
+    void (*finishPreparingWorld)();    // their images complete, the workers joined
     void (*buildCreditsTextures)();
     void (*createGlowTexture)();       // glow image, its texture, additive blending
     void (*setupWorld)();

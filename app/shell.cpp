@@ -49,9 +49,17 @@ void pumpOneMessage(int step)
 bool loadShow(const ShellCalls& calls)
 {
     running = &calls;
+    // The texture scripts run on other threads while this one draws the
+    // credits pages; they are joined before the world is built, and before
+    // any return, so no worker outlives loading.
+    calls.startPreparingWorld();
     calls.buildCreditsTextures();
-    if (!calls.loadMultitextureEntryPoints()) return false;
+    if (!calls.loadMultitextureEntryPoints()) {
+        calls.finishPreparingWorld();
+        return false;
+    }
     calls.createGlowTexture();
+    calls.finishPreparingWorld();
     calls.setupWorld();
     // The music last: its clock starts when playSong returns.
     calls.setClearColourBlack();

@@ -1,14 +1,14 @@
 // Scene engine benchmarks on the machine's GL (llvmpipe here), offscreen at
 // 1024 x 768: setupWorld, and the frame of each scene slot with geometry sent
-// in immediate mode (the reference) and from the display lists compiled at
-// load (what the show uses, which is also the limit: every object compiled
-// once into a list). Compare side by side in one run, interleaved:
+// in immediate mode (the reference), from display lists compiled at load, and
+// from the vertex buffers filled at load (what the show uses). Compare side by
+// side in one run, interleaved:
 //   taskset -c 0,1 build/bench/scene_bench --benchmark_enable_random_interleaving=true --benchmark_repetitions=5
 //   build/bench/scene_bench --benchmark_enable_random_interleaving=true --benchmark_repetitions=5
 #include "app/shell_state.h"
 #include "platform/gl_entry.h"
 #include "platform/platform.h"
-#include "scene/scene.h"
+#include "scene/scene_local.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -77,6 +77,7 @@ void BM_SceneFrame(benchmark::State& state)
         state.SkipWithError("no offscreen GL with multitexture");
         return;
     }
+    compileGeometryLists();   // the lists beside the buffers setupWorld filled (once; kept after)
     const int slot = int(state.range(0));
     const SceneSubmission submission = SceneSubmission(state.range(1));
     setSceneSubmission(submission);
@@ -87,14 +88,16 @@ void BM_SceneFrame(benchmark::State& state)
         glFinish();
         t = (t + 250) % sectionMs[slot];
     }
-    setSceneSubmission(SubmitCompiledLists);
+    setSceneSubmission(SubmitBuffers);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["indices"] = sceneSummary(slot).indexCount;
-    state.SetLabel(submission == SubmitImmediate ? "immediate (reference)" : "compiled lists (show, limit)");
+    state.SetLabel(submission == SubmitImmediate       ? "immediate (reference)"
+                   : submission == SubmitCompiledLists ? "compiled lists"
+                                                       : "vertex buffers (show)");
 }
 BENCHMARK(BM_SceneFrame)
-    ->ArgsProduct({{0, 1, 2, 3}, {SubmitImmediate, SubmitCompiledLists}})
-    ->ArgNames({"slot", "lists"})
+    ->ArgsProduct({{0, 1, 2, 3}, {SubmitImmediate, SubmitCompiledLists, SubmitBuffers}})
+    ->ArgNames({"slot", "submission"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->UseRealTime();

@@ -91,7 +91,7 @@ static void BM_blur(benchmark::State& s)
 {
     filter(s, [&](uint32_t* t, const uint32_t*) { blur(t, uint32_t(s.range(0)), uint32_t(s.range(1))); });
 }
-BENCHMARK(BM_blur)->Args({1, 1})->Args({35, 5})->Args({100, 100});
+BENCHMARK(BM_blur)->Args({1, 1})->Args({35, 5})->Args({100, 100})->Args({0, 100})->Args({60, 0});
 static void BM_mix(benchmark::State& s) { filter(s, [](uint32_t* t, const uint32_t* src) { mix(t, src, 25, 75); }); }
 BENCHMARK(BM_mix);
 static void BM_scroll(benchmark::State& s) { filter(s, [](uint32_t* t, const uint32_t*) { scroll(t, -32, 17); }); }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 static FileOpen fileOpen;
 static FileClose fileClose;
@@ -51,24 +52,26 @@ uint32_t u32At(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 |
 void* allocate(size_t count, size_t size) { return std::calloc(count ? count : 1, size); }
 
 // One XM-coded cell: a packed cell names the fields that follow; otherwise
-// its first byte is the note and four bytes follow.
-bool readCell(Stream& stream, PatternCell* cell)
+// its first byte is the note and four bytes follow. `read(buffer, length)`
+// supplies the bytes and is false when they run out.
+template <typename Read>
+bool decodeCell(Read read, PatternCell* cell)
 {
     uint8_t first;
-    if (!readBytes(stream, &first, 1)) return false;
+    if (!read(&first, 1)) return false;
     uint8_t fields[5] = {};
     if (first & 0x80) {
         uint8_t present[5];
         int count = 0;
         for (int bit = 0; bit < 5; ++bit)
             if (first & (1 << bit)) ++count;
-        if (!readBytes(stream, present, count)) return false;
+        if (!read(present, count)) return false;
         int next = 0;
         for (int bit = 0; bit < 5; ++bit)
             if (first & (1 << bit)) fields[bit] = present[next++];
     } else {
         fields[0] = first;
-        if (!readBytes(stream, fields + 1, 4)) return false;
+        if (!read(fields + 1, 4)) return false;
     }
     if (fields[0] == 97) fields[0] = KeyOff;
     // Notes above 97 would index past the 96-entry sample map.
@@ -79,27 +82,48 @@ bool readCell(Stream& stream, PatternCell* cell)
 }
 
 // Channel-major cells turned row-major by 64 passes over the pattern's
-// bytes, each keeping the cells of one row.
+// bytes, each keeping the cells of one row. The first pass reads cell by
+// cell and so finds the pattern's length; every later pass seeks back and
+// reads those bytes in one call. Bytes equal to the first pass's decode to
+// the same cells, so only different ones are decoded again.
 bool readPattern(Stream& stream, Pattern* pattern, int channels)
 {
     const int cellCount = channels * Rows;
     pattern->rows = Rows;
     pattern->cells = static_cast<PatternCell*>(allocate(size_t(cellCount), sizeof(PatternCell)));
-    if (!pattern->cells) return false;
+    PatternCell* decoded = static_cast<PatternCell*>(allocate(size_t(cellCount), sizeof(PatternCell)));
+    std::vector<uint8_t> first, bytes;
+    bool ok = pattern->cells && decoded;
     stream.consumed = 0;
+    const auto fromStream = [&](void* buffer, int length) {
+        if (!readBytes(stream, buffer, length)) return false;
+        first.insert(first.end(), static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + length);
+        return true;
+    };
+    for (int k = 0; k < cellCount && ok; ++k) ok = decodeCell(fromStream, &decoded[k]);
     int next = 0;   // the next free cell, across all passes
-    for (int row = 0; row < Rows; ++row) {
-        if (row > 0) {
-            if (!skipBytes(stream, -stream.consumed)) return false;
-            stream.consumed = 0;
+    for (int k = 0; k < cellCount && ok; k += Rows) pattern->cells[next++] = decoded[k];
+    const int length = stream.consumed;
+    bytes.resize(size_t(length));
+    for (int row = 1; row < Rows && ok; ++row) {
+        ok = skipBytes(stream, -stream.consumed);
+        stream.consumed = 0;
+        ok = ok && readBytes(stream, bytes.data(), length);
+        if (ok && bytes != first) {
+            int position = 0;
+            const auto fromMemory = [&](void* buffer, int count) {
+                if (count > length - position) return false;
+                std::memcpy(buffer, bytes.data() + position, size_t(count));
+                position += count;
+                return true;
+            };
+            for (int k = 0; k < cellCount && ok; ++k) ok = decodeCell(fromMemory, &decoded[k]);
+            first = bytes;
         }
-        for (int k = 0; k < cellCount; ++k) {
-            PatternCell cell;
-            if (!readCell(stream, &cell)) return false;
-            if (k % Rows == row) pattern->cells[next++] = cell;
-        }
+        for (int k = row; k < cellCount && ok; k += Rows) pattern->cells[next++] = decoded[k];
     }
-    return true;
+    std::free(decoded);
+    return ok;
 }
 
 bool readSampleHeader(Stream& stream, Sample* sample, uint64_t* songFrames)

@@ -44,6 +44,25 @@ void rasterizeTextLine(int x, int y, int height, const char* line, const char* f
 
 void renderTextPage(uint8_t* page, const char* text, int textSize, bool isFirstPage)
 {
+    // Each line straight onto the page: a lit pixel is 255, 255, 255, 0 and a
+    // page byte 0 or 255 with alpha 0, so writing it is adding it with
+    // saturation, without a page-sized line image to clear and add per line.
+    std::memset(page, 0, PageBytes);
+    int position = 0;
+    char line[LineBufferSize];
+    for (int i = 0; i < PageLines; ++i) {
+        pumpOneMessage(4);
+        const int count = nextTextLine(text, textSize, &position, line);
+        const TextLineLayout layout = textLineLayout(i, isFirstPage);
+        // A face that cannot be found leaves the line black, as a missing font would.
+        platformDrawMonoText(CaptionFace, layout.height, PageWidth / 2, layout.y, line, count, page, PageWidth,
+                             PageRows);
+    }
+    softenImage(page, PageWidth, PageRows);
+}
+
+void renderTextPageReference(uint8_t* page, const char* text, int textSize, bool isFirstPage)
+{
     std::memset(page, 0, PageBytes);
     uint8_t* lineImage = static_cast<uint8_t*>(std::malloc(PageBytes));
     if (!lineImage) return;

@@ -35,6 +35,9 @@ TextLineLayout textLineLayout(int lineIndex, bool isFirstPage);
 // Renders the 27 lines of `text` into `page` (PageBytes), softened; serves one
 // window message before each line.
 void renderTextPage(uint8_t* page, const char* text, int textSize, bool isFirstPage);
+// The same, each line rasterised into a page of its own and added with
+// saturation, as the fast form must equal.
+void renderTextPageReference(uint8_t* page, const char* text, int textSize, bool isFirstPage);
 // Clears `image` (width x rows pixels) to black and draws `count` characters
 // of `line` in `face`, centred on x, with the cell top at row y from the top.
 void rasterizeTextLine(int x, int y, int height, const char* line, const char* face, uint8_t* image, int width,

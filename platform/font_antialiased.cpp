@@ -6,12 +6,7 @@
 
 #include FT_OUTLINE_H
 
-#include <mutex>
-
 namespace {
-// FreeType faces and the face cache are not safe to share between threads.
-std::mutex textMutex;
-
 // Code page 1252 bytes 0x80 to 0x9F; the five unassigned ones map to themselves.
 // Every other byte is the Unicode code point of the same value.
 const uint16_t codePage1252High[32] = {
@@ -60,7 +55,7 @@ bool platformDrawTextAntialiased(const char* face, int cellHeight, const char* t
                                  uint32_t* pixels, int width, int height)
 {
     if (!face || !text || !pixels || cellHeight <= 0 || width <= 0 || height <= 0) return false;
-    std::lock_guard<std::mutex> lock(textMutex);
+    std::lock_guard<std::mutex> lock(fontMutex());
     FT_Face font = fontFace(face);
     int baseline = 0;
     if (!font || !setCellHeight(font, cellHeight, &baseline)) return false;

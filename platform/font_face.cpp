@@ -56,6 +56,12 @@ static CachedFace* resolve(const char* name)
     return entry;
 }
 
+std::mutex& fontMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 FT_Face fontFace(const char* name)
 {
     CachedFace* entry = resolve(name);
@@ -90,11 +96,13 @@ bool setCellHeight(FT_Face face, int height, int* baseline)
 
 bool platformFontMetrics(const char* face, int height, FontMetrics* metrics)
 {
+    std::lock_guard<std::mutex> lock(fontMutex());
     return cellMetrics(fontFace(face), height, metrics);
 }
 
 const char* platformFontFile(const char* face)
 {
+    std::lock_guard<std::mutex> lock(fontMutex());
     CachedFace* entry = resolve(face);
     return entry ? entry->file.c_str() : "";
 }

@@ -4,6 +4,12 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <mutex>
+
+// FreeType faces, the library and the face cache are not safe to share
+// between threads: every public font call holds this while it works.
+std::mutex& fontMutex();
+
 // The FreeType face that fontconfig resolves `face` to, loaded once and kept;
 // null when no font can be found at all.
 FT_Face fontFace(const char* face);

@@ -36,6 +36,7 @@ static int advanceOf(FT_Face face)
 bool platformDrawMonoText(const char* faceName, int height, int x, int y, const char* text, int count,
                           uint8_t* image, int width, int rows)
 {
+    std::lock_guard<std::mutex> lock(fontMutex());
     FT_Face face = fontFace(faceName);
     int baseline = 0;
     if (!face || !setCellHeight(face, height, &baseline)) return false;

@@ -19,6 +19,8 @@ double platformSeconds();                // monotonic, fine-grained, for benchma
 void platformSleep(int milliseconds);
 bool platformRaiseThreadPriority();      // for the calling thread; false if refused
 long platformPeakResidentKiB();          // peak resident memory of the process
+int platformCpuCount();                  // CPUs this process may run on (its affinity), at least 1
+double platformThreadCpuSeconds();       // CPU time of the calling thread, for benchmarks
 
 // ---- the main window ----------------------------------------------------
 

@@ -73,18 +73,31 @@ inline bool cylinderSize(uint32_t segments, uint32_t rows, uint64_t* vertices, u
     return true;
 }
 
-// Builds the four scenes and their camera paths, with GL textures and display
-// lists. Needs the GL context and the multitexture entry points.
+// Starts generating every texture script of the scenes' directory on worker
+// threads, one per CPU the process may run on (at most four), while the
+// caller goes on with other loading; needs no GL context. finishPreparingWorld
+// lends the calling thread to what is left, joins the workers and caches the
+// images; setupWorld calls it first, so it never reads a partial cache.
+void startPreparingWorld();
+void finishPreparingWorld();
+// Builds the four scenes and their camera paths, with GL textures and the
+// geometry the submission in force draws from. Needs the GL context and the
+// multitexture entry points.
 void setupWorld();
 // Draws scene `slot` at `msInSection` milliseconds from the start of its section.
 void drawScene(int slot, uint32_t msInSection);
 
-// How drawScene sends geometry. Both give the same pixels; the reference
-// issues every index in immediate mode, the default replays a display list
-// per object compiled once when the world is set up.
+// How drawScene sends geometry. All give the same pixels; the reference
+// issues every index in immediate mode, the others draw what setupWorld
+// prepared for the mode in force when it ran: a display list per object, or
+// (the default) the object's arrays in vertex buffers, which cost a copy at
+// load where a list costs a compile. An object without what the mode needs
+// is drawn in immediate mode; without the buffer extension setupWorld
+// compiles lists instead.
 enum SceneSubmission : uint8_t {
     SubmitImmediate,       // glBegin/glEnd with four calls per index (reference)
     SubmitCompiledLists,   // one display list per object, compiled by setupWorld
+    SubmitBuffers,         // one vertex and one index buffer per object, filled by setupWorld
 };
 void setSceneSubmission(SceneSubmission submission);
 

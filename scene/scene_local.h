@@ -26,6 +26,8 @@ struct SceneObject {
     uint32_t materialList;            // GL list of the object's Material; 0: none
     uint32_t texture0, texture1;      // GL texture names of the two units
     uint32_t geometryList;            // GL list of the object's triangles (compiled path); 0: none
+    uint32_t vertexBuffer;            // GL buffer: positions, normals, uvs one after the other; 0: none
+    uint32_t indexBuffer;             // GL buffer of the indices; 0: none
 };
 
 struct CameraState {
@@ -162,3 +164,11 @@ void setMultiTexCoord(float u, float v);
 void submitImmediate(const SceneObject& object);
 // Compiles every object of every slot into its own display list.
 void compileGeometryLists();
+// Fills every object's vertex and index buffers (for SubmitBuffers); false,
+// with nothing made, when the driver lacks the buffer extension.
+bool uploadGeometryBuffers();
+// What the submission in force draws from: buffers for SubmitBuffers (lists
+// when the driver has no buffers), lists otherwise.
+void prepareGeometry();
+// Deletes the object's geometry list and buffers.
+void releaseGeometry(SceneObject& object);

@@ -6,6 +6,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 Scene scenes[SceneSlots];
 
 namespace {
@@ -18,8 +20,24 @@ const SceneSource sceneSources[SceneSlots] = {
     {"parking4.scn", 0}, {"maquinas2.scn", 1}, {"bido3.scn", 2}, {"rokavel2.scn", 3}};
 }
 
+// Each worker holds a script's layers while it runs it (about 2.5 MB at the
+// peak); four already finish the scripts about when the credits pages are
+// done, and six would bring the peak within 5 MB of the 150 MB budget.
+constexpr int MaxTextureWorkers = 4;
+
+void startPreparingWorld()
+{
+    startPreloadingTextures(textureDirectory, std::min(platformCpuCount(), MaxTextureWorkers));
+}
+
+void finishPreparingWorld()
+{
+    finishPreloadingTextures();
+}
+
 void setupWorld()
 {
+    finishPreparingWorld();
     loadTimes = SceneLoadTimes{};
     std::vector<SceneRecord> records;
     for (const SceneSource& source : sceneSources) {
@@ -32,7 +50,7 @@ void setupWorld()
         loadScene(scenes[source.slot], records, textureDirectory);
     }
     const double start = platformSeconds();
-    compileGeometryLists();
+    prepareGeometry();
     loadTimes.uploads += platformSeconds() - start;
 
     glMatrixMode(GL_PROJECTION);
@@ -74,7 +92,7 @@ void releaseWorld()
                 for (SceneObject& other : scene.objects)
                     if (other.materialList == list) other.materialList = 0;
             }
-            if (object.geometryList) glDeleteLists(object.geometryList, 1);
+            releaseGeometry(object);
             const GLuint textures[2] = {object.texture0, object.texture1};
             glDeleteTextures(2, textures);
         }

@@ -1,6 +1,12 @@
 // The texture cache: one image per script, generated on first use and kept
 // for the life of the program.
+#include "platform/platform.h"
 #include "texgen/texgen_local.h"
+
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 struct TextureCache {
@@ -25,8 +31,93 @@ static void store(const uint8_t* key, uint32_t* image)
     ++textureCache.count;
 }
 
+namespace {
+// One preload: the scripts to make, in directory row order, and their images.
+// Workers take scripts through `next` and write only their own images[i] and
+// seconds[worker]; the thread that started the preload reads them after the join.
+struct Preload {
+    const AssetEntry* pending[AssetDirectoryRows];
+    uint32_t* images[AssetDirectoryRows];
+    int count;
+    std::atomic<int> next;
+    std::vector<std::thread> workers;
+    std::vector<double> seconds;   // CPU time per worker, the last one for the finishing thread
+    bool running;                  // touched by the starting thread only
+    // A process that ends without finishing still waits for its workers
+    // rather than ending with them running.
+    ~Preload()
+    {
+        for (std::thread& worker : workers)
+            if (worker.joinable()) worker.join();
+    }
+};
+Preload preload;
+double lastPreloadSeconds;
+int lastPreloadThreads;
+
+void generatePending(int worker)
+{
+    const double start = platformThreadCpuSeconds();
+    for (int i = preload.next.fetch_add(1); i < preload.count; i = preload.next.fetch_add(1))
+        preload.images[i] = generateTexture(*preload.pending[i]);
+    preload.seconds[size_t(worker)] = platformThreadCpuSeconds() - start;
+}
+}
+
+void startPreloadingTextures(const AssetDirectory& directory, int threads)
+{
+    finishPreloadingTextures();
+    preload.count = 0;
+    const int room = TextureCacheEntries - int(textureCache.count);
+    for (const AssetEntry& row : directory.rows) {
+        if (!row.blob || cachedImage(row.blob) || preload.count == room) continue;
+        bool twice = false;   // two rows may name one blob
+        for (int i = 0; i < preload.count; ++i) twice = twice || preload.pending[i]->blob == row.blob;
+        if (!twice) preload.pending[preload.count++] = &row;
+    }
+    for (uint32_t*& image : preload.images) image = nullptr;
+    preload.next.store(0);
+    const int workers = threads < preload.count ? threads : preload.count;
+    preload.seconds.assign(size_t(workers > 0 ? workers : 0) + 1, 0.0);
+    preload.workers.clear();
+    for (int w = 0; w < workers; ++w) {
+        try {
+            preload.workers.emplace_back(generatePending, w);
+        } catch (const std::system_error&) {
+            break;   // no more threads: the finishing thread makes what the others leave
+        }
+    }
+    preload.running = true;
+}
+
+void finishPreloadingTextures()
+{
+    if (!preload.running) return;
+    preload.running = false;
+    generatePending(int(preload.seconds.size()) - 1);   // the scripts nobody has begun yet
+    for (std::thread& worker : preload.workers) worker.join();
+    lastPreloadThreads = int(preload.workers.size()) + 1;
+    preload.workers.clear();
+    lastPreloadSeconds = 0;
+    for (double seconds : preload.seconds) lastPreloadSeconds += seconds;
+    for (int i = 0; i < preload.count; ++i)   // row order, whichever thread finished first
+        if (preload.images[i]) store(preload.pending[i]->blob, preload.images[i]);
+    preload.count = 0;
+}
+
+double preloadGenerationSeconds()
+{
+    return lastPreloadSeconds;
+}
+
+int preloadThreadCount()
+{
+    return lastPreloadThreads;
+}
+
 uint32_t* getTexture(const AssetEntry& script)
 {
+    finishPreloadingTextures();
     if (uint32_t* image = cachedImage(script.blob)) return image;
     if (textureCache.count == TextureCacheEntries) return nullptr;
     uint32_t* image = generateTexture(script);
@@ -36,23 +127,14 @@ uint32_t* getTexture(const AssetEntry& script)
 
 void preloadTextures(const AssetDirectory& directory, int threads)
 {
-    const AssetEntry* pending[AssetDirectoryRows] = {};
-    int count = 0;
-    const int room = TextureCacheEntries - int(textureCache.count);
-    for (const AssetEntry& row : directory.rows) {
-        if (!row.blob || cachedImage(row.blob) || count == room) continue;
-        bool twice = false;   // two rows may name one blob
-        for (int i = 0; i < count; ++i) twice = twice || pending[i]->blob == row.blob;
-        if (!twice) pending[count++] = &row;
-    }
-    uint32_t* images[AssetDirectoryRows] = {};
-    generateTextures(pending, count, threads, images);
-    for (int i = 0; i < count; ++i)   // row order, whichever thread finished first
-        if (images[i]) store(pending[i]->blob, images[i]);
+    // The calling thread is one of the threads.
+    startPreloadingTextures(directory, threads - 1);
+    finishPreloadingTextures();
 }
 
 void releaseTextureCache()
 {
+    finishPreloadingTextures();
     for (uint32_t i = 0; i < textureCache.count; ++i) delete[] textureCache.images[i];
     textureCache = TextureCache{};
 }

@@ -1,16 +1,9 @@
 // The per-pixel filters: modulate, colourise, emboss, invert, mix, scroll,
-// pixelate and combine, with the shared average and neighbourhood.
+// pixelate and combine, with the shared neighbourhood.
 #include "texgen/texgen_local.h"
 
 #include <cmath>
 #include <vector>
-
-uint32_t average(uint32_t a, uint32_t b)
-{
-    // Per byte (a + b) >> 1: the common bits plus half the differing ones,
-    // with no carry between bytes.
-    return (a & b) + (((a ^ b) >> 1) & 0x7F7F7F7F);
-}
 
 void neighbourhood(int x, int y, int indices[9])
 {
@@ -24,17 +17,41 @@ static int channel(uint32_t pixel, int index) { return int((pixel >> (8 * index)
 
 static int clampByte(int value) { return value < 0 ? 0 : value > 255 ? 255 : value; }
 
+// Bytes 0..3 of `pixel` each times m / 128, truncated and clamped to 255;
+// two bytes at a time in 16-bit lanes (255 x 255 fits one lane).
+[[gnu::always_inline]] static inline uint32_t scaleBytes(uint32_t pixel, uint32_t m)
+{
+    uint32_t even = (((pixel & 0x00FF00FF) * m) >> 7) & 0x01FF01FF;
+    uint32_t odd = ((((pixel >> 8) & 0x00FF00FF) * m) >> 7) & 0x01FF01FF;
+    even = (even | (((even >> 8) & 0x00010001) * 0xFF)) & 0x00FF00FF;
+    odd = (odd | (((odd >> 8) & 0x00010001) * 0xFF)) & 0x00FF00FF;
+    return even | (odd << 8);
+}
+
 void modulate(uint32_t* target, const uint32_t* source, uint32_t shift)
 {
     shift &= 31;
-    for (int p = 0; p < TexturePixels; ++p) {
-        for (int b = 0; b < 4; ++b) {
-            // Read per byte: when source is target, later bytes see the earlier ones' new values.
-            const uint32_t m = (source[p] >> shift) & 0xFF;
-            const uint32_t scaled = (m * uint32_t(channel(target[p], b))) >> 7;   // trunc(m / 128 x byte)
-            const uint32_t value = scaled > 255 ? 255 : scaled;
-            target[p] = (target[p] & ~(0xFFu << (8 * b))) | (value << (8 * b));
+    if (source != target) {
+        for (int p = 0; p < TexturePixels; ++p) target[p] = scaleBytes(target[p], (source[p] >> shift) & 0xFF);
+        return;
+    }
+    // A layer by itself: each byte reads the multiplier from the pixel as the
+    // earlier bytes left it.
+    if (shift == 16) {   // the content's case: bytes 0..2 see the old red, byte 3 the new one
+        for (int p = 0; p < TexturePixels; ++p) {
+            const uint32_t t = target[p];
+            const uint32_t low = scaleBytes(t, (t >> 16) & 0xFF);
+            target[p] = (low & 0x00FFFFFF) | (scaleBytes(t >> 24, (low >> 16) & 0xFF) << 24);
         }
+        return;
+    }
+    for (int p = 0; p < TexturePixels; ++p) {
+        uint32_t t = target[p];
+        for (int b = 0; b < 4; ++b) {
+            const uint32_t scaled = (((t >> shift) & 0xFF) * ((t >> (8 * b)) & 0xFF)) >> 7;
+            t = (t & ~(0xFFu << (8 * b))) | ((scaled > 255 ? 255 : scaled) << (8 * b));
+        }
+        target[p] = t;
     }
 }
 
@@ -59,24 +76,63 @@ void colourise(uint32_t* target, const uint32_t* source, uint32_t colourA, uint3
     }
 }
 
+// One row's channels (0 blue, 1 green, 2 red) with the wrapped neighbours
+// at [0] and [257].
+struct ChannelRow {
+    int c[3][TextureSize + 2];
+};
+
+static void loadChannels(const uint32_t* row, ChannelRow* out)
+{
+    for (int c = 0; c < 3; ++c) {
+        int* line = out->c[c];
+        for (int x = 0; x < TextureSize; ++x) line[x + 1] = int((row[x] >> (8 * c)) & 0xFF);
+        line[0] = line[TextureSize];
+        line[TextureSize + 1] = line[1];
+    }
+}
+
 void emboss(uint32_t* target, const uint32_t* source, uint32_t direction)
 {
-    for (int y = 0; y < TextureSize; ++y)
-        for (int x = 0; x < TextureSize; ++x) {
-            int n[9];
-            neighbourhood(x, y, n);
-            // 0 1 2 / 3 4 5 / 6 7 8: direction 0 right column minus left, 1 bottom row minus top.
-            const int plus[3] = {direction == 0 ? n[2] : n[6], direction == 0 ? n[5] : n[7], n[8]};
-            const int minus[3] = {n[0], direction == 0 ? n[3] : n[1], direction == 0 ? n[6] : n[2]};
-            uint32_t result = 0;
-            for (int c = 0; c < 3; ++c) {
-                int d = 0;
-                for (int i = 0; i < 3; ++i) d += channel(source[plus[i]], c) - channel(source[minus[i]], c);
-                result |= uint32_t(clampByte(d + 128)) << (8 * c);
+    if (source == target) {   // filtered pixels feed later ones: only the pixel-by-pixel order gives that
+        embossReference(target, source, direction);
+        return;
+    }
+    // The rows above, at and below y, each read from the source once as y moves down.
+    ChannelRow rows[3];
+    ChannelRow* up = &rows[0];
+    ChannelRow* middle = &rows[1];
+    ChannelRow* down = &rows[2];
+    loadChannels(source + 255 * TextureSize, up);
+    loadChannels(source, middle);
+    int sum[TextureSize + 2], d[TextureSize];
+    for (int y = 0; y < TextureSize; ++y) {
+        loadChannels(source + ((y + 1) & 0xFF) * TextureSize, down);
+        uint32_t* out = target + y * TextureSize;
+        uint32_t result[TextureSize] = {};
+        for (int c = 0; c < 3; ++c) {
+            const int* u = up->c[c];
+            const int* m = middle->c[c];
+            const int* b = down->c[c];
+            if (direction == 0) {
+                // The right column minus the left one.
+                for (int x = 0; x < TextureSize + 2; ++x) sum[x] = u[x] + m[x] + b[x];
+                for (int x = 0; x < TextureSize; ++x) d[x] = sum[x + 2] - sum[x];
+            } else {
+                // The bottom row minus the top one.
+                for (int x = 0; x < TextureSize; ++x) d[x] = (b[x] + b[x + 1] + b[x + 2]) - (u[x] + u[x + 1] + u[x + 2]);
             }
-            // Written at once: a source equal to the target sees filtered pixels above and left.
-            target[y * TextureSize + x] = result;
+            for (int x = 0; x < TextureSize; ++x) {
+                const int v = d[x] + 128;
+                result[x] |= uint32_t(v < 0 ? 0 : v > 255 ? 255 : v) << (8 * c);
+            }
         }
+        for (int x = 0; x < TextureSize; ++x) out[x] = result[x];
+        ChannelRow* oldUp = up;   // the rows move up by one
+        up = middle;
+        middle = down;
+        down = oldUp;
+    }
 }
 
 void invert(uint32_t* target, const uint32_t* source)
@@ -128,7 +184,48 @@ static uint32_t bytewise(uint32_t a, uint32_t b, int (*op)(int, int))
     return result;
 }
 
+// Bytes 0..3 of a and b through op, each result's low byte kept.
+template <typename Op>
+static inline uint32_t bytesThrough(uint32_t a, uint32_t b, Op op)
+{
+    uint32_t result = 0;
+    for (int c = 0; c < 4; ++c) result |= uint32_t(op(channel(a, c), channel(b, c)) & 0xFF) << (8 * c);
+    return result;
+}
+
+template <typename Op>
+static void combineBytes(uint32_t* target, const uint32_t* source, Op op)
+{
+    for (int p = 0; p < TexturePixels; ++p) target[p] = bytesThrough(target[p], source[p], op);
+}
+
 void combine(uint32_t* target, const uint32_t* source, uint32_t mode)
+{
+    switch (mode) {
+    case 1:
+        for (int p = 0; p < TexturePixels; ++p) target[p] = addSaturated(target[p], source[p]);
+        return;
+    case 2: combineBytes(target, source, [](int a, int b) { return a + b; }); return;
+    case 3: combineBytes(target, source, [](int a, int b) { return a > b ? a - b : 0; }); return;
+    case 4: combineBytes(target, source, [](int a, int b) { return a - b; }); return;
+    default: break;
+    }
+    if (mode == 0) {
+        // s / 255.0 is the first step of the product, so it is looked up per byte value.
+        double ratio[256];
+        for (int v = 0; v < 256; ++v) ratio[v] = v / 255.0;
+        for (int p = 0; p < TexturePixels; ++p) {
+            const uint32_t t = target[p], s = source[p];
+            uint32_t result = 0;
+            for (int c = 0; c < 3; ++c) result |= uint32_t(ratio[channel(s, c)] * channel(t, c)) << (8 * c);
+            target[p] = result;
+        }
+        return;
+    }
+    combineReference(target, source, mode);
+}
+
+void combineReference(uint32_t* target, const uint32_t* source, uint32_t mode)
 {
     for (int p = 0; p < TexturePixels; ++p) {
         const uint32_t t = target[p], s = source[p];

@@ -1,34 +1,76 @@
 // The noise generators: cells (a distance field to hashed points on a torus),
-// fractalNoise (six octaves) and valueNoise (one smoothed octave).
+// fractalNoise (six octaves), valueNoise (one smoothed octave) and whiteNoise.
+// Each colour depends on a small whole number (a distance, a level, a draw),
+// so the ramp is evaluated once per value, not once per pixel.
 #include "texgen/texgen_local.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 void cells(uint32_t* layer, uint32_t points, uint32_t seed, ColourRamp ramp)
 {
-    std::vector<int> pointX(points), pointY(points);
+    // Points bucketed by row. A coordinate of 256 is the torus's 0: the
+    // wrapped distance min(|d|, 256 - |d|) is the same from either.
+    std::vector<int> pointX(points), rowStart(TextureSize + 1, 0);
+    std::vector<int> pointRow(points);
     for (uint32_t i = 0; i < points; ++i) {
         const int32_t n = int32_t(i);
-        pointX[i] = int(hashNoise(n, n + 6, seed) * 256.0f);   // 0..256
-        pointY[i] = int(hashNoise(n + 7, n, seed) * 256.0f);
+        pointX[i] = int(hashNoise(n, n + 6, seed) * 256.0f) & 0xFF;
+        pointRow[i] = int(hashNoise(n + 7, n, seed) * 256.0f) & 0xFF;
+        ++rowStart[pointRow[i] + 1];
     }
+    for (int y = 0; y < TextureSize; ++y) rowStart[y + 1] += rowStart[y];
+    std::vector<int> columns(points);
+    std::vector<int> fill(rowStart.begin(), rowStart.end() - 1);
+    for (uint32_t i = 0; i < points; ++i) columns[size_t(fill[size_t(pointRow[i])]++)] = pointX[i];
 
     std::vector<int> distance(TexturePixels);
     int nearestMin = 4194304, nearestMax = 0;
     for (int y = 0; y < TextureSize; ++y) {
-        for (int x = 0; x < TextureSize; ++x) {
-            int best = 4194304;   // beyond any distance on the torus
-            for (uint32_t i = 0; i < points; ++i) {
-                int dx = std::abs(pointX[i] - x), dy = std::abs(pointY[i] - y);
-                if (dx > 128) dx = 256 - dx;
-                if (dy > 128) dy = 256 - dy;
-                const int d = dx * dx + dy * dy;
-                if (d < best) best = d;
+        int* best = distance.data() + y * TextureSize;
+        std::fill(best, best + TextureSize, 4194304);   // beyond any distance on the torus
+        int bound = 4194304;   // the row's largest best when last measured: best only falls, so it still bounds it
+        bool fallen = false;   // a point was taken since bound was measured
+        // Rows of points outward from y: once dy^2 reaches every pixel's best, no farther point can win.
+        for (int dy = 0; dy <= 128; ++dy) {
+            const int dy2 = dy * dy;
+            if (fallen) {
+                bound = *std::max_element(best, best + TextureSize);
+                fallen = false;
             }
-            distance[y * TextureSize + x] = best;
-            if (best < nearestMin) nearestMin = best;
-            if (best > nearestMax) nearestMax = best;
+            if (dy2 >= bound) break;
+            // Only columns with dx^2 + dy^2 below bound can lower a best: |dx| <= reach.
+            const int room = bound - dy2 - 1;   // dx^2 <= room
+            int reach = room >= 128 * 128 ? 128 : int(std::sqrt(double(room)));
+            while (reach * reach > room) --reach;   // the square root of a whole number, exact either way
+            while (reach < 128 && (reach + 1) * (reach + 1) <= room) ++reach;
+            const int rows[2] = {(y + dy) & 0xFF, (y - dy) & 0xFF};
+            for (int r = 0; r < (dy == 0 || dy == 128 ? 1 : 2); ++r)
+                for (int i = rowStart[size_t(rows[r])]; i < rowStart[size_t(rows[r]) + 1]; ++i) {
+                    const int px = columns[size_t(i)];
+                    fallen = true;
+                    // Columns px - reach .. px + reach, as at most two runs inside 0..255.
+                    int runs[2][2] = {{px - reach, px + reach}, {1, 0}};
+                    if (reach >= 128) {
+                        runs[0][0] = 0, runs[0][1] = 255;
+                    } else if (px - reach < 0) {
+                        runs[0][0] = 0, runs[1][0] = px - reach + 256, runs[1][1] = 255;
+                    } else if (px + reach > 255) {
+                        runs[0][1] = 255, runs[1][0] = 0, runs[1][1] = px + reach - 256;
+                    }
+                    for (const auto& run : runs)
+                        for (int x = run[0]; x <= run[1]; ++x) {
+                            int dx = px > x ? px - x : x - px;
+                            dx = dx < 256 - dx ? dx : 256 - dx;
+                            const int d = dx * dx + dy2;
+                            best[x] = d < best[x] ? d : best[x];
+                        }
+                }
+        }
+        for (int x = 0; x < TextureSize; ++x) {
+            nearestMin = std::min(nearestMin, best[x]);
+            nearestMax = std::max(nearestMax, best[x]);
         }
     }
 
@@ -37,50 +79,113 @@ void cells(uint32_t* layer, uint32_t points, uint32_t seed, ColourRamp ramp)
     const float low = std::sqrt(float(nearestMin));
     const float high = std::sqrt(float(nearestMax));
     const float scale = float(1.0 / (double(high) - double(low)));
+    std::vector<uint32_t> colourOf(size_t(nearestMax) + 1);
+    std::vector<bool> known(size_t(nearestMax) + 1, false);
     for (int p = 0; p < TexturePixels; ++p) {
-        const float t = float((double(std::sqrt(float(distance[p]))) - low) * scale);
-        layer[p] = addSaturated(layer[p], rampColour(ramp, t));
+        const int d = distance[p];
+        if (!known[size_t(d)]) {
+            const float t = float((double(std::sqrt(float(d))) - low) * scale);
+            colourOf[size_t(d)] = rampColour(ramp, t);
+            known[size_t(d)] = true;
+        }
+        layer[p] = addSaturated(layer[p], colourOf[size_t(d)]);
     }
 }
 
 // Ramp colours of the lattice points of one octave, (256 / s)^2 of them, from
-// the smooth level of each point divided by levelDivisor.
+// the smooth level of each point divided by levelDivisor. The hashes of the
+// lattice and its one-point rim are computed once each, not nine times.
 static std::vector<uint32_t> latticeColours(int s, int amplitude, double levelDivisor, uint32_t seed,
                                             const ColourRamp& ramp)
 {
     const int n = TextureSize / s;
+    const int side = n + 2;   // lattice indices -1 .. n
+    std::vector<float> hashes(size_t(side) * side);
+    for (int j = -1; j <= n; ++j)
+        for (int i = -1; i <= n; ++i) hashes[size_t(j + 1) * side + size_t(i + 1)] = hashNoise(i * s, j * s, seed);
+    std::vector<uint32_t> levelColours(size_t(amplitude) + 1);
+    for (int level = 0; level <= amplitude; ++level)
+        levelColours[size_t(level)] = rampColour(ramp, float(level / levelDivisor));
+
     std::vector<uint32_t> colours(size_t(n) * n);
     for (int gy = 0; gy < n; ++gy)
         for (int gx = 0; gx < n; ++gx) {
-            const int level = latticeLevel(smoothNoise(gx * s, gy * s, s, seed), amplitude);
-            colours[size_t(gy) * n + gx] = rampColour(ramp, float(level / levelDivisor));
+            float h[9];
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 3; ++col) h[row * 3 + col] = hashes[size_t(gy + row) * side + size_t(gx + col)];
+            colours[size_t(gy) * n + gx] = levelColours[size_t(latticeLevel(smoothOfHashes(h), amplitude))];
         }
     return colours;
 }
 
 // Fills every cell of an octave from its four lattice corners; the right and
-// bottom neighbours wrap at 256, so the octave tiles.
-static void fillOctave(uint32_t* layer, int k, const std::vector<uint32_t>& colours)
+// bottom neighbours wrap at 256, so the octave tiles. The same 8.8 fixed-point
+// values as fillCell, one pixel row at a time: fillCell's running sums are
+// written as products (left edge tl + r x leftStep, then + col x step), and
+// the cell size is a constant so the loops unroll and vectorise.
+template <int K>
+static void fillOctaveOf(uint32_t* layer, const std::vector<uint32_t>& colours)
 {
-    const int s = 1 << k;
-    const int n = TextureSize / s;
+    constexpr int s = 1 << K;
+    constexpr int n = TextureSize / s;
+    int topLeft[3][n], topRight[3][n], leftStep[3][n], rightStep[3][n];
+    int value[3][TextureSize];
     for (int gy = 0; gy < n; ++gy) {
         const int gy1 = (gy + 1) % n;
         for (int gx = 0; gx < n; ++gx) {
             const int gx1 = (gx + 1) % n;
-            fillCell(layer, gx * s, gy * s, k, colours[size_t(gy) * n + gx], colours[size_t(gy) * n + gx1],
-                     colours[size_t(gy1) * n + gx], colours[size_t(gy1) * n + gx1]);
+            const uint32_t tl = colours[size_t(gy) * n + gx], tr = colours[size_t(gy) * n + gx1];
+            const uint32_t bl = colours[size_t(gy1) * n + gx], br = colours[size_t(gy1) * n + gx1];
+            for (int c = 0; c < 3; ++c) {
+                const int shift = 8 * c;
+                topLeft[c][gx] = int((tl >> shift) & 0xFF) * 256;
+                topRight[c][gx] = int((tr >> shift) & 0xFF) * 256;
+                // Arithmetic shifts: floor division by the cell size, also for falling edges.
+                leftStep[c][gx] = (int((bl >> shift) & 0xFF) * 256 - topLeft[c][gx]) >> K;
+                rightStep[c][gx] = (int((br >> shift) & 0xFF) * 256 - topRight[c][gx]) >> K;
+            }
         }
+        for (int r = 0; r < s; ++r) {
+            for (int c = 0; c < 3; ++c)
+                for (int gx = 0; gx < n; ++gx) {
+                    const int left = topLeft[c][gx] + r * leftStep[c][gx];
+                    const int step = (topRight[c][gx] + r * rightStep[c][gx] - left) >> K;
+                    for (int col = 0; col < s; ++col) value[c][gx * s + col] = left + col * step;
+                }
+            uint32_t* row = layer + (gy * s + r) * TextureSize;
+            for (int x = 0; x < TextureSize; ++x) {
+                // Bits 8 to 15, also after the value has drifted below zero.
+                const uint32_t colour = uint32_t((value[0][x] >> 8) & 0xFF) | uint32_t((value[1][x] >> 8) & 0xFF) << 8 |
+                                        uint32_t((value[2][x] >> 8) & 0xFF) << 16;
+                row[x] = addSaturated(row[x], colour);
+            }
+        }
+    }
+}
+
+static void fillOctave(uint32_t* layer, int k, const std::vector<uint32_t>& colours)
+{
+    switch (k) {
+    case 0: fillOctaveOf<0>(layer, colours); break;
+    case 1: fillOctaveOf<1>(layer, colours); break;
+    case 2: fillOctaveOf<2>(layer, colours); break;
+    case 3: fillOctaveOf<3>(layer, colours); break;
+    case 4: fillOctaveOf<4>(layer, colours); break;
+    case 5: fillOctaveOf<5>(layer, colours); break;
+    case 6: fillOctaveOf<6>(layer, colours); break;
+    case 7: fillOctaveOf<7>(layer, colours); break;
+    default: fillOctaveOf<8>(layer, colours); break;   // 0..8, checked by the parser
     }
 }
 
 void fractalNoise(uint32_t* layer, uint32_t seed, ColourRamp ramp)
 {
+    uint32_t levelColours[5];   // octave 0 has levels 0..4
+    for (int level = 0; level <= 4; ++level) levelColours[level] = rampColour(ramp, level * 0.00390625f);
     for (int y = 0; y < TextureSize; ++y)
         for (int x = 0; x < TextureSize; ++x) {
-            const int level = latticeLevel(hashNoise(x, y, seed), 4);
             uint32_t& pixel = layer[y * TextureSize + x];
-            pixel = addSaturated(pixel, rampColour(ramp, level * 0.00390625f));
+            pixel = addSaturated(pixel, levelColours[latticeLevel(hashNoise(x, y, seed), 4)]);
         }
     // Octave 0 scales levels by 1/256, the others by 1/255: deliberate, the
     // content's brightness depends on it.
@@ -92,4 +197,24 @@ void valueNoise(uint32_t* layer, uint32_t stepExponent, uint32_t seed, ColourRam
 {
     const int k = int(stepExponent);   // 0..8, checked by the parser
     fillOctave(layer, k, latticeColours(1 << k, 255, 256.0, seed, ramp));
+}
+
+void whiteNoise(uint32_t* layer, uint32_t range, uint32_t seed, ColourRamp ramp)
+{
+    if (range > 255) {   // scripts give one byte; only a direct call gets here
+        whiteNoiseReference(layer, range, seed, ramp);
+        return;
+    }
+    uint32_t colours[256];
+    for (uint32_t v = 0; v <= range; ++v) colours[v] = rampColour(ramp, float(v / 255.0));
+    // The remainder through a multiply: for draws below 2^15 and divisors up
+    // to 256, floor(draw x (floor(2^32 / d) + 1) / 2^32) is floor(draw / d).
+    const uint32_t divisor = range + 1;
+    const uint64_t reciprocal = (uint64_t(1) << 32) / divisor + 1;
+    NoiseRandom random{seed};
+    for (int p = 0; p < TexturePixels; ++p) {
+        const uint32_t draw = uint32_t(nextRandom(&random));
+        const uint32_t v = draw - uint32_t((draw * reciprocal) >> 32) * divisor;
+        layer[p] = addSaturated(layer[p], colours[v]);
+    }
 }

@@ -1,4 +1,4 @@
-// The plain generators: radialGradient, sinePlasma, whiteNoise and rectangle.
+// The plain generators: radialGradient, sinePlasma and rectangle.
 #include "texgen/texgen_local.h"
 
 #include <cmath>
@@ -33,15 +33,6 @@ void sinePlasma(uint32_t* layer, uint32_t horizontalExponent, uint32_t verticalE
             uint32_t& pixel = layer[y * TextureSize + x];
             pixel = addSaturated(pixel, rampColour(ramp, t));
         }
-    }
-}
-
-void whiteNoise(uint32_t* layer, uint32_t range, uint32_t seed, ColourRamp ramp)
-{
-    NoiseRandom random{seed};
-    for (int p = 0; p < TexturePixels; ++p) {
-        const int v = nextRandom(&random) % int(range + 1);
-        layer[p] = addSaturated(layer[p], rampColour(ramp, float(v / 255.0)));
     }
 }
 

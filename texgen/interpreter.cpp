@@ -3,7 +3,9 @@
 #include "texgen/texgen_local.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -37,11 +39,15 @@ static void runOp(const TextureOp& op, uint32_t* const* layers)
 
 void runTextureScript(const TextureOp* ops, int count, uint32_t output, uint32_t* result)
 {
-    std::vector<uint32_t> storage(size_t(LayerCount) * TexturePixels, 0);   // eight layers, all zero
+    // Eight layers, all zero. calloc hands out fresh zero pages, so a layer
+    // the script never touches costs neither a clear nor memory.
+    uint32_t* storage = static_cast<uint32_t*>(std::calloc(size_t(LayerCount) * TexturePixels, sizeof(uint32_t)));
+    if (!storage) throw std::bad_alloc();   // as any other allocation here
     uint32_t* layers[LayerCount];
-    for (int i = 0; i < LayerCount; ++i) layers[i] = storage.data() + size_t(i) * TexturePixels;
+    for (int i = 0; i < LayerCount; ++i) layers[i] = storage + size_t(i) * TexturePixels;
     for (int i = 0; i < count; ++i) runOp(ops[i], layers);
     std::memcpy(result, layers[output], TextureBytes);
+    std::free(storage);
 }
 
 uint32_t* generateTexture(const AssetEntry& script)

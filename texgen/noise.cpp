@@ -4,29 +4,12 @@
 
 #include <cmath>
 
-float hashNoise(int32_t a, int32_t b, uint32_t shift)
-{
-    uint32_t n = uint32_t(b) * 57u + uint32_t(a);
-    // Deliberate: a shift of 0 (or 32, 64, ...) clears n, so that seed hashes every point alike.
-    n ^= n << (shift & 31);
-    const uint32_t m = (n * (n * n * 15731u + 789221u) - 771171059u) & 0x7FFFFFFF;
-    return std::fabs(float(1.0 - m * (1.0 / 1073741824.0)));
-}
-
 float smoothNoise(int32_t x, int32_t y, int32_t s, uint32_t shift)
 {
-    const float corners = float(double(hashNoise(x - s, y - s, shift)) + hashNoise(x + s, y - s, shift) +
-                                hashNoise(x - s, y + s, shift) + hashNoise(x + s, y + s, shift));
-    const float sides = float(double(hashNoise(x - s, y, shift)) + hashNoise(x + s, y, shift) +
-                              hashNoise(x, y - s, shift) + hashNoise(x, y + s, shift));
-    const double centre = hashNoise(x, y, shift) * 0.25;
-    return float((centre + corners * 0.0625) + sides * 0.125);
-}
-
-int latticeLevel(float f, int amplitude)
-{
-    const float scaled = float(double(f) * amplitude);
-    return int(scaled < float(amplitude) ? scaled : float(amplitude));
+    float h[9];
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) h[row * 3 + col] = hashNoise(x + (col - 1) * s, y + (row - 1) * s, shift);
+    return smoothOfHashes(h);
 }
 
 void fillCell(uint32_t* layer, int x0, int y0, int k, uint32_t topLeft, uint32_t topRight, uint32_t bottomLeft,

@@ -1,4 +1,4 @@
-// Colour ramps and the per-byte saturating add every generator writes through.
+// Colour ramps: the default ramp and the colour at a position.
 #include "texgen/texgen_local.h"
 
 ColourRamp defaultRamp()
@@ -9,16 +9,6 @@ ColourRamp defaultRamp()
     ramp.count = 2;
     ramp.current = 0;
     return ramp;
-}
-
-uint32_t addSaturated(uint32_t pixel, uint32_t colour)
-{
-    uint32_t result = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        uint32_t sum = ((pixel >> shift) & 0xFF) + ((colour >> shift) & 0xFF);
-        result |= (sum > 255 ? 255u : sum) << shift;
-    }
-    return result;
 }
 
 uint32_t rampColour(const ColourRamp& ramp, float t)

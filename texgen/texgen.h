@@ -46,6 +46,20 @@ uint32_t* getTexture(const AssetEntry& script);
 // at a time, and they enter the cache in row order, whatever the thread count.
 void preloadTextures(const AssetDirectory& directory, int threads);
 
+// The same in the background: `threads` worker threads start on the
+// directory's scripts and the caller goes on with other work. The cache is
+// untouched until finishPreloadingTextures, which works on the scripts no
+// worker has begun, joins the workers and stores every image in row order;
+// getTexture and preloadTextures call it first, so nobody reads a partial
+// cache. Starting while a preload runs finishes that one first. Call both from
+// one thread; the workers share nothing with any other thread.
+void startPreloadingTextures(const AssetDirectory& directory, int threads);
+void finishPreloadingTextures();
+// CPU seconds the last preload's threads spent generating, summed over
+// them, and how many threads that was (the workers and the finishing one).
+double preloadGenerationSeconds();
+int preloadThreadCount();
+
 // Why a script was refused: the byte where the problem lies and one line.
 struct TextureScriptError {
     uint32_t offset;

@@ -9,6 +9,7 @@
 
 #include "texgen/texgen.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -89,10 +90,21 @@ void releaseTextureCache();
 
 // ---- shared helpers ---------------------------------------------------------------
 
-// Per byte, all four, clamped to 255.
-uint32_t addSaturated(uint32_t pixel, uint32_t colour);
-// Per byte, all four, (a + b) >> 1.
-uint32_t average(uint32_t a, uint32_t b);
+// Per byte, all four, clamped to 255. Inline, and in whole words: every
+// generator writes each pixel through it.
+inline uint32_t addSaturated(uint32_t pixel, uint32_t colour)
+{
+    const uint32_t low = (pixel & 0x7F7F7F7F) + (colour & 0x7F7F7F7F);   // seven bits per byte, no carry out
+    const uint32_t high = (pixel ^ colour) & 0x80808080;
+    const uint32_t overflow = ((pixel & colour) | (high & low)) & 0x80808080;
+    return (low ^ high) | ((overflow >> 7) * 0xFF);
+}
+// Per byte, all four, (a + b) >> 1: the common bits plus half the differing
+// ones, with no carry between bytes.
+inline uint32_t average(uint32_t a, uint32_t b)
+{
+    return (a & b) + (((a ^ b) >> 1) & 0x7F7F7F7F);
+}
 // The colour (0x00RRGGBB) of the ramp at t, clamped to 0..1.
 uint32_t rampColour(const ColourRamp& ramp, float t);
 // Pixel indices of the 3 x 3 block around (x, y), row by row, wrapping at the edges.
@@ -102,11 +114,31 @@ void neighbourhood(int x, int y, int indices[9]);
 uint32_t sampleBilinear(const uint32_t* layer, float sx, float sy);
 
 // In [0, 1]; arithmetic 32-bit with wrap-around, shift taken modulo 32.
-float hashNoise(int32_t a, int32_t b, uint32_t shift);
+inline float hashNoise(int32_t a, int32_t b, uint32_t shift)
+{
+    uint32_t n = uint32_t(b) * 57u + uint32_t(a);
+    // Deliberate: a shift of 0 (or 32, 64, ...) clears n, so that seed hashes every point alike.
+    n ^= n << (shift & 31);
+    const uint32_t m = (n * (n * n * 15731u + 789221u) - 771171059u) & 0x7FFFFFFF;
+    return std::fabs(float(1.0 - m * (1.0 / 1073741824.0)));
+}
 // Weighted 3 x 3 average of hashNoise with neighbours at distance s.
 float smoothNoise(int32_t x, int32_t y, int32_t s, uint32_t shift);
+// smoothNoise's weighting of nine hashes given as a 3 x 3 block, row by row
+// (h[4] the centre); each group is summed in double, left to right.
+inline float smoothOfHashes(const float h[9])
+{
+    const float corners = float(double(h[0]) + h[2] + h[6] + h[8]);
+    const float sides = float(double(h[3]) + h[5] + h[1] + h[7]);
+    const double centre = h[4] * 0.25;
+    return float((centre + corners * 0.0625) + sides * 0.125);
+}
 // trunc(min(f x amplitude, amplitude)), the product rounded to single: 0..amplitude.
-int latticeLevel(float f, int amplitude);
+inline int latticeLevel(float f, int amplitude)
+{
+    const float scaled = float(double(f) * amplitude);
+    return int(scaled < float(amplitude) ? scaled : float(amplitude));
+}
 // Bilinear 8.8 fixed-point fill of the 2^k square cell at (x0, y0), added with saturation.
 void fillCell(uint32_t* layer, int x0, int y0, int k, uint32_t topLeft, uint32_t topRight, uint32_t bottomLeft,
               uint32_t bottomRight);
@@ -149,3 +181,18 @@ void scroll(uint32_t* layer, int32_t dx, int32_t dy);
 void twirl(uint32_t* layer, int32_t strength);
 void pixelate(uint32_t* layer, uint32_t widthExponent, uint32_t heightExponent);
 void combine(uint32_t* target, const uint32_t* source, uint32_t mode);
+
+// ---- plain references ---------------------------------------------------------------
+// The straightforward form of each operator that has a faster one above: the
+// same bytes, one pixel at a time. Tests hold the fast ones to them.
+
+uint32_t addSaturatedReference(uint32_t pixel, uint32_t colour);
+void cellsReference(uint32_t* layer, uint32_t points, uint32_t seed, ColourRamp ramp);
+void fractalNoiseReference(uint32_t* layer, uint32_t seed, ColourRamp ramp);
+void valueNoiseReference(uint32_t* layer, uint32_t stepExponent, uint32_t seed, ColourRamp ramp);
+void whiteNoiseReference(uint32_t* layer, uint32_t range, uint32_t seed, ColourRamp ramp);
+void modulateReference(uint32_t* target, const uint32_t* source, uint32_t shift);
+void embossReference(uint32_t* target, const uint32_t* source, uint32_t direction);
+void blurReference(uint32_t* layer, uint32_t horizontalPasses, uint32_t verticalPasses);
+// Every mode pixel by pixel as stated, mode 0 dividing each time (filters.cpp).
+void combineReference(uint32_t* target, const uint32_t* source, uint32_t mode);

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
+#include "texgen/texgen.h"
 #include "tools/tool.h"
 
 #include <GL/gl.h>
@@ -13,10 +14,13 @@
 extern double toolStartSeconds;
 
 namespace {
-enum Phase { PhaseContext, PhaseCredits, PhaseGlow, PhaseWorld, PhaseLoadSong, PhasePlaySong, PhaseFirstFrame, PhaseCount };
+enum Phase {
+    PhaseContext, PhaseStartPreparing, PhaseCredits, PhaseGlow, PhaseFinishPreparing, PhaseWorld, PhaseLoadSong,
+    PhasePlaySong, PhaseFirstFrame, PhaseCount
+};
 const char* const phaseNames[PhaseCount] = {
-    "GL context", "credits pages", "glow texture", "setupWorld", "loadSong", "playSong (audio pre-fill)",
-    "first title frame"};
+    "GL context", "texture workers started", "credits pages", "glow texture", "waiting for the textures",
+    "setupWorld", "loadSong", "playSong (audio pre-fill)", "first title frame"};
 double phaseSeconds[PhaseCount];
 ShellCalls untimed;   // the offscreen calls that the timed ones wrap
 
@@ -35,6 +39,8 @@ auto timePhase(F f, A... a)
 }
 
 bool timedWindow(int w, int h, const char* t, bool f) { return timePhase<PhaseContext>(untimed.createMainWindow, w, h, t, f); }
+void timedStartPreparing() { timePhase<PhaseStartPreparing>(untimed.startPreparingWorld); }
+void timedFinishPreparing() { timePhase<PhaseFinishPreparing>(untimed.finishPreparingWorld); }
 void timedCredits() { timePhase<PhaseCredits>(untimed.buildCreditsTextures); }
 void timedGlow() { timePhase<PhaseGlow>(untimed.createGlowTexture); }
 long worldPeakBeforeKiB, worldPeakAfterKiB;
@@ -63,6 +69,8 @@ int cmdBench(int argc, char** argv)
     untimed = offscreenShellCalls(true);
     static ShellCalls timed = untimed;
     timed.createMainWindow = timedWindow;
+    timed.startPreparingWorld = timedStartPreparing;
+    timed.finishPreparingWorld = timedFinishPreparing;
     timed.buildCreditsTextures = timedCredits;
     timed.createGlowTexture = timedGlow;
     timed.setupWorld = timedWorld;
@@ -82,6 +90,9 @@ int cmdBench(int argc, char** argv)
     std::printf("start-up phases, %dx%d offscreen:\n", width, height);
     for (int p = 0; p < PhaseCount; ++p) {
         std::printf("  %-30s %8.1f ms\n", phaseNames[p], phaseSeconds[p] * 1000.0);
+        if (p == PhaseFinishPreparing)
+            std::printf("    %-28s %8.1f ms on %d threads\n", "texture CPU time", preloadGenerationSeconds() * 1000.0,
+                        preloadThreadCount());
         if (p == PhaseWorld) {
             const SceneLoadTimes world = sceneLoadTimes();
             std::printf("    %-28s %8.1f ms\n", "textures generated", world.textures * 1000.0);

@@ -102,6 +102,8 @@ const ShellCalls& showCalls()
         platformRestoreDisplayMode,
         platformDeleteContext,
         loadMultitextureEntryPoints,
+        startPreparingWorld,
+        finishPreparingWorld,
         buildCreditsTextures,
         createGlowTexture,
         setupWorld,

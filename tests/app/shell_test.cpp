@@ -41,6 +41,8 @@ void swap() { log("swap"); }
 void restore() { log("restoreDisplay"); }
 void deleteContext() { log("deleteContext"); }
 bool entryPoints() { log("entryPoints"); return entryPointsPresent; }
+void prepare() { log("prepare"); }
+void prepared() { log("prepared"); }
 void credits() { log("credits"); for (int i = 0; i < 54; ++i) pumpOneMessage(4); }
 void glow() { log("glow"); }
 void world() { log("world"); }
@@ -63,8 +65,8 @@ void title() { log("title"); }
 void scene(int slot, uint32_t ms) { log("scene " + std::to_string(slot) + " " + std::to_string(ms)); }
 void creditsDraw(uint32_t ms) { log("creditsDraw " + std::to_string(ms)); }
 
-const ShellCalls recording = {dialog, window, message, postQuit, swap, restore, deleteContext, entryPoints, credits,
-                              glow, world, files, output, load, play, clock, freeS, closeO, clear, black, loading,
+const ShellCalls recording = {dialog, window, message, postQuit, swap, restore, deleteContext, entryPoints, prepare,
+                              prepared, credits, glow, world, files, output, load, play, clock, freeS, closeO, clear, black, loading,
                               title, scene, creditsDraw};
 
 class Shell : public ::testing::Test {
@@ -110,13 +112,13 @@ TEST_F(Shell, StartUpOrderAndNormalEnd)
     clocks = {19, 7000, 112000, 112001};
     EXPECT_EQ(runProgram(recording), 0);
     // Loading paints draw only the indicator, 4 more each time.
-    EXPECT_EQ(trace[3], "clear");
-    EXPECT_EQ(trace[4], "loading 4");
+    EXPECT_EQ(trace[4], "clear");
+    EXPECT_EQ(trace[5], "loading 4");
     EXPECT_EQ(count("loading 216"), 1);
     EXPECT_EQ(loadingProgress, 216);
     const std::vector<std::string> expected = {
-        "dialog", "window", "credits", "entryPoints", "glow", "world", "black", "files", "output 44100", "loadSong",
-        "play",
+        "dialog", "window", "prepare", "credits", "entryPoints", "glow", "prepared", "world", "black", "files",
+        "output 44100", "loadSong", "play",
         "title",                                   // 19 ms
         "scene 0 0",                               // 7000
         "scene 2 8000", "creditsDraw 38000",       // 112000: drawn, show goes on
@@ -143,7 +145,7 @@ TEST_F(Shell, FailureTable)
     const Case cases[] = {
         {"setup cancelled", true, true, true, -1, "dialog"},
         {"window refused", false, false, true, -1, "window"},
-        {"entry point missing", false, true, false, 0, "entryPoints"},
+        {"entry point missing", false, true, false, 0, "prepared"},   // the texture workers joined
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,6 +157,7 @@ TEST_F(Shell, FailureTable)
         EXPECT_EQ(lastCall(), c.lastCall);
         EXPECT_EQ(count("loadSong"), 0);
         EXPECT_EQ(count("freeSong"), 0);
+        EXPECT_EQ(count("prepare"), count("prepared"));
     }
 }
 

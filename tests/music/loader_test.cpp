@@ -416,3 +416,49 @@ TEST(Loader, NeedsItsFileCallbacks)
     EXPECT_EQ(loadSong(nullptr), nullptr);
     setFileCallbacks(memoryFileOpen, memoryFileClose, memoryFileRead, memoryFileSeek);
 }
+
+namespace {
+// The memory file's calls, recorded: a read is its length, a seek minus one
+// million plus its offset (origin 1, relative, is the only one the loader uses).
+std::vector<int> fileCalls;
+int recordedRead(void* buffer, int length, void* handle)
+{
+    fileCalls.push_back(length);
+    return memoryFileRead(buffer, length, handle);
+}
+int recordedSeek(void* handle, int offset, uint8_t origin)
+{
+    fileCalls.push_back(origin == 1 ? offset - 1000000 : -2000000);
+    return memoryFileSeek(handle, offset, origin);
+}
+}
+
+TEST(Loader, LaterPatternPassesSeekBackAndReadThePatternInOneCall)
+{
+    SongHeader h;
+    h.channels = 2;
+    ModuleBytes m = header(h);
+    m.raw({0x83, 49, 1}).raw({48, 2, 0x40, 0x0C, 0x20}).fill(62, 0x80);   // channel 0
+    m.fill(63, 0x80).raw({0x9F, 96, 128, 0x10, 0x0A, 0xFF});              // channel 1
+    const int patternBytes = 3 + 5 + 62 + 63 + 6;
+    setMemoryFileSource(m.bytes.data(), int(m.bytes.size()));
+    setFileCallbacks(memoryFileOpen, memoryFileClose, recordedRead, recordedSeek);
+    fileCalls.clear();
+    SongPtr song(loadSong(nullptr));
+    setMemoryFileSource(nullptr, 0);
+    ASSERT_TRUE(song);
+    EXPECT_TRUE(cellIs(cell(song.get(), 0, 0, 0), {49, 1, 0, 0, 0}));
+    EXPECT_TRUE(cellIs(cell(song.get(), 0, 1, 0), {48, 2, 0x40, 0x0C, 0x20}));
+    EXPECT_TRUE(cellIs(cell(song.get(), 0, 63, 1), {96, 128, 0x10, 0x0A, 0xFF}));
+
+    // After the first pass, every one of the other 63 is a seek back over the
+    // pattern and one read of all of it.
+    std::vector<int> tail(fileCalls.end() - 2 * 63, fileCalls.end());
+    for (int pass = 0; pass < 63; ++pass) {
+        EXPECT_EQ(tail[size_t(2 * pass)], -patternBytes - 1000000) << "pass " << pass + 1;
+        EXPECT_EQ(tail[size_t(2 * pass) + 1], patternBytes) << "pass " << pass + 1;
+    }
+    int seeks = 0;
+    for (int call : fileCalls) seeks += call <= -1000000;
+    EXPECT_EQ(seeks, 63);
+}

@@ -86,7 +86,8 @@ TEST_F(Credits, TexturesHoldThePagesAsRendered)
         EXPECT_EQ(minFilter, GL_LINEAR);
         EXPECT_EQ(magFilter, GL_LINEAR);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, uploaded.data());
-        renderTextPage(expected.data(), creditsPages[i], creditsPageSizes[i], i == 0);
+        // Built line image by line image and added up: the plain form of the page.
+        renderTextPageReference(expected.data(), creditsPages[i], creditsPageSizes[i], i == 0);
         EXPECT_TRUE(uploaded == expected);   // the stored bytes, alpha 0 and all
         EXPECT_GT(std::count_if(uploaded.begin(), uploaded.end(), [](uint8_t b) { return b > 200; }), 1000);
     }

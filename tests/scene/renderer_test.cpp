@@ -47,13 +47,14 @@ protected:
     void TearDown() override
     {
         releaseWorld();
-        setSceneSubmission(SubmitCompiledLists);
+        setSceneSubmission(SubmitBuffers);
     }
     // Loads `b` into slot 0 with a camera path from (0, 2, 25) towards the origin.
     void load(const StreamBuilder& b, const AssetDirectory& textures)
     {
         ASSERT_TRUE(loadScene(scenes[0], parse(b.bytes()), textures));
         compileGeometryLists();
+        ASSERT_TRUE(uploadGeometryBuffers());
         CameraPath& path = scenes[0].path;
         path.keyCount = 2;
         path.eyeKeys.assign(2, CameraKey{});
@@ -103,7 +104,7 @@ TEST_F(Renderer, EmptySceneStillSetsProjectionCameraAndLights)
     EXPECT_EQ(mode, GL_MODELVIEW);
 }
 
-TEST_F(Renderer, CompiledListsDrawTheSamePixelsAsImmediateCalls)
+TEST_F(Renderer, BuffersAndListsDrawTheSamePixelsAsImmediateCalls)
 {
     const AssetDirectory textures = testDirectory({"gris.ptx", "vel.ptx"});
     uint32_t* image = getTexture(textures.rows[0]);
@@ -128,11 +129,22 @@ TEST_F(Renderer, CompiledListsDrawTheSamePixelsAsImmediateCalls)
         setSceneSubmission(SubmitImmediate);
         drawFrame(0, t);   // both runs start from the state one frame leaves
         const std::vector<uint8_t> reference = drawFrame(0, t);
-        setSceneSubmission(SubmitCompiledLists);
-        drawFrame(0, t);
-        const std::vector<uint8_t> compiled = drawFrame(0, t);
         EXPECT_GT(litPixels(reference), TestFrameWidth * TestFrameHeight / 2) << "t " << t;
-        EXPECT_TRUE(reference == compiled) << "t " << t;
+        for (SceneSubmission mode : {SubmitCompiledLists, SubmitBuffers}) {
+            setSceneSubmission(mode);
+            drawFrame(0, t);
+            EXPECT_TRUE(drawFrame(0, t) == reference) << "t " << t << " mode " << int(mode);
+            // Drawing leaves no client arrays on and no buffer bound behind it.
+            GLint bound = -1, arrayBuffer = -1, clientUnit = 0;
+            glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
+            glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+            glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &clientUnit);
+            EXPECT_EQ(bound, 0);
+            EXPECT_EQ(arrayBuffer, 0);
+            EXPECT_EQ(clientUnit, GL_TEXTURE0);
+            for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY})
+                EXPECT_FALSE(glIsEnabled(array)) << std::hex << array;
+        }
     }
     std::copy(original.begin(), original.end(), image);
 }

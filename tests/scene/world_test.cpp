@@ -1,5 +1,5 @@
 // The world as the show builds it: golden frames of the four scenes, and the
-// compiled submission against the immediate-mode reference on each of them.
+// buffer and list submissions against the immediate-mode reference on each.
 #include "app/shell_state.h"
 #include "content/content.h"
 #include "platform/platform.h"
@@ -30,13 +30,15 @@ protected:
         // Built once per process: uploading mirrors the lettering in the
         // shared texture cache, so a second build would flip it back.
         releaseWorld();
+        setSceneSubmission(SubmitBuffers);
         setupWorld();
+        compileGeometryLists();   // the lists as well, to hold them to the reference too
         built = true;
     }
     void SetUp() override
     {
         if (!built) GTEST_SKIP() << "no offscreen GL with multitexture";
-        setSceneSubmission(SubmitCompiledLists);
+        setSceneSubmission(SubmitBuffers);
     }
     static bool built;
 };
@@ -64,7 +66,7 @@ TEST_F(World, EverySlotHoldsItsWholeStream)
     EXPECT_EQ(sceneSummary(1).objectCount, 30u);
 }
 
-TEST_F(World, CompiledListsDrawTheSamePixelsAsImmediateCallsInEveryScene)
+TEST_F(World, BuffersAndListsDrawTheSamePixelsAsImmediateCallsInEveryScene)
 {
     const uint32_t times[] = {0, 4100, 8800, 14900};
     for (int slot = 0; slot < SceneSlots; ++slot) {
@@ -72,9 +74,11 @@ TEST_F(World, CompiledListsDrawTheSamePixelsAsImmediateCallsInEveryScene)
             setSceneSubmission(SubmitImmediate);
             frameAt(slot, t);
             const std::vector<uint8_t> reference = frameAt(slot, t);
-            setSceneSubmission(SubmitCompiledLists);
-            frameAt(slot, t);
-            EXPECT_TRUE(frameAt(slot, t) == reference) << "slot " << slot << " at " << t;
+            for (SceneSubmission mode : {SubmitBuffers, SubmitCompiledLists}) {
+                setSceneSubmission(mode);
+                frameAt(slot, t);
+                EXPECT_TRUE(frameAt(slot, t) == reference) << "slot " << slot << " at " << t << " mode " << int(mode);
+            }
         }
     }
 }

@@ -1,3 +1,4 @@
+#include "platform/platform.h"
 #include "tests/texgen/test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -137,4 +138,66 @@ TEST_F(TextureCacheTest, PreloadFillsTheLastPlacesInRowOrder)
     ASSERT_NE(getTexture(directory.rows[1]), nullptr);
     EXPECT_EQ(getTexture(directory.rows[2]), nullptr);
     EXPECT_EQ(getTexture(directory.rows[3]), nullptr);
+}
+
+TEST_F(TextureCacheTest, BackgroundPreloadWhileThisThreadDrawsText)
+{
+    // The park script draws text on a worker while this thread draws
+    // captions through the other rasteriser: the two share the font lock.
+    std::vector<uint8_t> noise = {0x81, 0x01, 0x02, 0x00};
+    putRamp(noise, 0x000000, 0x00C0FFEE);
+    noise.push_back(0x05);
+    AssetDirectory directory{};
+    directory.rows[0] = entry("park.ptx", parkScript);
+    directory.rows[1] = entry("plasma.ptx", plasmaScript);
+    directory.rows[2] = entry("noise.ptx", noise);
+    directory.rows[3] = entry("park again", parkScript);
+
+    startPreloadingTextures(directory, 3);
+    std::vector<uint8_t> caption(128 * 64 * 4, 0);
+    for (int i = 0; i < 20; ++i) platformDrawMonoText("VERDANA", 20 + i, 64, 10, "CREDITS", 7, caption.data(), 128, 64);
+    // Asked out of row order, before the workers are known to be done.
+    uint32_t* noiseImage = getTexture(directory.rows[2]);
+    ASSERT_NE(noiseImage, nullptr);
+    EXPECT_EQ(std::vector<uint32_t>(noiseImage, noiseImage + TexturePixels), imageOf(noise));
+    for (int row : {0, 1}) {
+        uint32_t* image = getTexture(directory.rows[row]);
+        ASSERT_NE(image, nullptr) << row;
+        EXPECT_EQ(std::vector<uint32_t>(image, image + TexturePixels),
+                  imageOf(row == 0 ? parkScript : plasmaScript)) << row;
+    }
+    EXPECT_EQ(getTexture(directory.rows[3]), getTexture(directory.rows[0]));
+    int lit = 0;
+    for (size_t p = 0; p < caption.size(); p += 4) lit += caption[p] == 0xFF;
+    EXPECT_GT(lit, 50);   // the captions were drawn
+}
+
+TEST_F(TextureCacheTest, BackgroundPreloadStoresInRowOrderAndEndsCleanly)
+{
+    std::vector<std::vector<uint8_t>> fillers(TextureCacheEntries - 2, flat(0x00010203));
+    for (const auto& blob : fillers) ASSERT_NE(getTexture(entry("filler", blob)), nullptr);
+    std::vector<std::vector<uint8_t>> blobs = {flat(0x11), flat(0x22), flat(0x33), flat(0x44)};
+    AssetDirectory directory{};
+    for (int i = 0; i < 4; ++i) directory.rows[i] = entry("row", blobs[size_t(i)]);
+    startPreloadingTextures(directory, 4);
+    // Two places were left: rows 0 and 1 take them even when row 3 is asked first.
+    EXPECT_EQ(getTexture(directory.rows[3]), nullptr);
+    ASSERT_NE(getTexture(directory.rows[0]), nullptr);
+    EXPECT_EQ(getTexture(directory.rows[0])[0], 0x11u);
+    EXPECT_EQ(getTexture(directory.rows[1])[0], 0x22u);
+    EXPECT_EQ(getTexture(directory.rows[2]), nullptr);
+
+    // A second start finishes the first; emptying the cache finishes a running one;
+    // finishing with nothing running does nothing.
+    releaseTextureCache();
+    startPreloadingTextures(directory, 2);
+    startPreloadingTextures(directory, 2);
+    releaseTextureCache();
+    finishPreloadingTextures();
+    startPreloadingTextures(directory, 0);   // no workers: the finishing thread makes them all
+    finishPreloadingTextures();
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(getTexture(directory.rows[i]), nullptr);
+        EXPECT_EQ(getTexture(directory.rows[i])[0], uint32_t(0x11 * (i + 1)));
+    }
 }
