@@ -1,12 +1,14 @@
 // The embedded song played through the player's offline block path: its
-// song clock against the show's timeline, a mix that never clips, and the
-// vectorised mixer and conversion giving the plain ones' results on it.
+// song clock against the show's timeline, a mix that never clips or falls
+// silent, and the vectorised mixer and conversion giving the plain ones'
+// results on it.
 #include "content/content.h"
 #include "music/music_local.h"
 #include "synth/synth.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +21,7 @@ struct Render {
     std::vector<Block> blocks;
     long clipped = 0;
     long frames = 0;
+    double quietestDb = 0.0;   // RMS of the quietest 12-block window until the last chord rings out
 };
 
 Song* loadEmbeddedSong()
@@ -40,9 +43,21 @@ Render renderShow()
         return render;
     }
     SongBlock block{};
+    double windowSquares = 0.0;
+    int windowBlocks = 0;
     while (renderNextBlock(&block) && render.frames < 130L * 44100) {
-        for (int i = 0; i < 2 * block.frames; ++i)
+        for (int i = 0; i < 2 * block.frames; ++i) {
             if (block.pcm[i] == 32767 || block.pcm[i] == -32768) ++render.clipped;
+            windowSquares += double(block.pcm[i]) * block.pcm[i];
+        }
+        if (++windowBlocks == 12) {
+            const double rms = std::sqrt(windowSquares / (24.0 * block.frames)) / 32768.0;
+            const double db = 20.0 * std::log10(rms > 1e-12 ? rms : 1e-12);
+            // The final chord dies away in the show's last second.
+            if (block.timeMs <= 111000 && db < render.quietestDb) render.quietestDb = db;
+            windowSquares = 0.0;
+            windowBlocks = 0;
+        }
         render.frames += block.frames;
         render.blocks.push_back({block.timeMs, block.order, block.row});
         if (block.timeMs > 112000) break;
@@ -60,6 +75,8 @@ TEST(SongRender, TheClockFollowsTheShowAndTheMixNeverClips)
     EXPECT_GT(render.blocks.back().timeMs, 112000);
     EXPECT_NEAR(double(render.frames) / 44100.0, 118.0, 0.2);
     EXPECT_EQ(render.clipped, 0);
+    // No gap in the music: every quarter second until the end holds sound.
+    EXPECT_GT(render.quietestDb, -50.0);
 
     // Each section of the show starts with a row that is heard within two
     // blocks of its cut: the drop, the impact, the lead, the breakdown.
