@@ -1,7 +1,7 @@
 // The embedded song played through the player's offline block path: its
 // song clock against the show's timeline, a mix that never clips or falls
-// silent, and the vectorised mixer and conversion giving the plain ones'
-// results on it.
+// silent, its first notes through the sequencer, and the vectorised mixer
+// and conversion giving the plain ones' results on it.
 #include "content/content.h"
 #include "music/music_local.h"
 #include "synth/synth.h"
@@ -95,6 +95,42 @@ TEST(SongRender, TheClockFollowsTheShowAndTheMixNeverClips)
         EXPECT_GE(first->timeMs, cut.ms) << cut.ms;
         EXPECT_LE(first->timeMs, cut.ms + 45) << cut.ms;
     }
+}
+
+// The show's own first rows through the sequencer: channel 7 takes its pan
+// from effect 8 on row 0, then starts E-4 on the idle slot 7 on row 3, and
+// its volume and pan hold still for the rest of that row.
+TEST(SongRender, RowThreeOfTheFirstPatternStartsThePadEchoOnSlotSeven)
+{
+    Song* song = loadEmbeddedSong();
+    ASSERT_TRUE(song);
+    ASSERT_TRUE(startOfflineRender(song, 44100));
+    EXPECT_EQ(song->tickFrames, 848);
+    song->tickRoutine(song);
+    EXPECT_EQ(channels[7].pan, 0x50);
+    for (int tick = 1; tick < 9; ++tick) song->tickRoutine(song);
+    EXPECT_EQ(voices[7].sample, nullptr) << "slot 7 is idle before row 3";
+
+    song->tickRoutine(song);
+    ASSERT_EQ(song->orders[song->orderPos], 10);
+    ASSERT_EQ(song->row, 3);
+    EXPECT_EQ(channels[7].realNote, 81);
+    EXPECT_EQ(channels[7].period, 2510);
+    EXPECT_EQ(channels[7].voice, &voices[7]);
+    EXPECT_EQ(voices[7].sample, song->instruments[3].samples[0]);
+    EXPECT_EQ(voices[7].step, (uint64_t(1) << 32) + 1115328015u);
+    EXPECT_EQ(channels[7].volume, 18);
+    EXPECT_EQ(channels[7].pan, 128) << "the instrument reset replaces the pan of row 0";
+    EXPECT_EQ(voices[7].volume, 35);
+    EXPECT_EQ(voices[7].leftVolume, 17);
+    EXPECT_EQ(voices[7].rightVolume, 17);
+    for (int tick = 1; tick < 3; ++tick) {
+        song->tickRoutine(song);
+        const ChannelUpdates& u = channels[7].updates;
+        EXPECT_FALSE(u.frequency || u.volume || u.pan || u.trigger) << "tick " << tick;
+    }
+    stopSong(song);
+    freeSong(song);
 }
 
 bool sameVoice(const Voice& a, const Voice& b)
