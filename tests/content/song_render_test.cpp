@@ -1,12 +1,14 @@
 // The embedded song played through the player's offline block path: its
-// song clock against the show's timeline, a mix that never clips, and the
-// vectorised mixer and conversion giving the plain ones' results on it.
+// song clock against the show's timeline, a mix that never clips or falls
+// silent, its first notes through the sequencer, and the vectorised mixer
+// and conversion giving the plain ones' results on it.
 #include "content/content.h"
 #include "music/music_local.h"
 #include "synth/synth.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +21,7 @@ struct Render {
     std::vector<Block> blocks;
     long clipped = 0;
     long frames = 0;
+    double quietestDb = 0.0;   // RMS of the quietest 12-block window until the last chord rings out
 };
 
 Song* loadEmbeddedSong()
@@ -40,9 +43,21 @@ Render renderShow()
         return render;
     }
     SongBlock block{};
+    double windowSquares = 0.0;
+    int windowBlocks = 0;
     while (renderNextBlock(&block) && render.frames < 130L * 44100) {
-        for (int i = 0; i < 2 * block.frames; ++i)
+        for (int i = 0; i < 2 * block.frames; ++i) {
             if (block.pcm[i] == 32767 || block.pcm[i] == -32768) ++render.clipped;
+            windowSquares += double(block.pcm[i]) * block.pcm[i];
+        }
+        if (++windowBlocks == 12) {
+            const double rms = std::sqrt(windowSquares / (24.0 * block.frames)) / 32768.0;
+            const double db = 20.0 * std::log10(rms > 1e-12 ? rms : 1e-12);
+            // The final chord dies away in the show's last second.
+            if (block.timeMs <= 111000 && db < render.quietestDb) render.quietestDb = db;
+            windowSquares = 0.0;
+            windowBlocks = 0;
+        }
         render.frames += block.frames;
         render.blocks.push_back({block.timeMs, block.order, block.row});
         if (block.timeMs > 112000) break;
@@ -60,6 +75,8 @@ TEST(SongRender, TheClockFollowsTheShowAndTheMixNeverClips)
     EXPECT_GT(render.blocks.back().timeMs, 112000);
     EXPECT_NEAR(double(render.frames) / 44100.0, 118.0, 0.2);
     EXPECT_EQ(render.clipped, 0);
+    // No gap in the music: every quarter second until the end holds sound.
+    EXPECT_GT(render.quietestDb, -50.0);
 
     // Each section of the show starts with a row that is heard within two
     // blocks of its cut: the drop, the impact, the lead, the breakdown.
@@ -78,6 +95,42 @@ TEST(SongRender, TheClockFollowsTheShowAndTheMixNeverClips)
         EXPECT_GE(first->timeMs, cut.ms) << cut.ms;
         EXPECT_LE(first->timeMs, cut.ms + 45) << cut.ms;
     }
+}
+
+// The show's own first rows through the sequencer: channel 7 takes its pan
+// from effect 8 on row 0, then starts E-4 on the idle slot 7 on row 3, and
+// its volume and pan hold still for the rest of that row.
+TEST(SongRender, RowThreeOfTheFirstPatternStartsThePadEchoOnSlotSeven)
+{
+    Song* song = loadEmbeddedSong();
+    ASSERT_TRUE(song);
+    ASSERT_TRUE(startOfflineRender(song, 44100));
+    EXPECT_EQ(song->tickFrames, 848);
+    song->tickRoutine(song);
+    EXPECT_EQ(channels[7].pan, 0x50);
+    for (int tick = 1; tick < 9; ++tick) song->tickRoutine(song);
+    EXPECT_EQ(voices[7].sample, nullptr) << "slot 7 is idle before row 3";
+
+    song->tickRoutine(song);
+    ASSERT_EQ(song->orders[song->orderPos], 10);
+    ASSERT_EQ(song->row, 3);
+    EXPECT_EQ(channels[7].realNote, 81);
+    EXPECT_EQ(channels[7].period, 2510);
+    EXPECT_EQ(channels[7].voice, &voices[7]);
+    EXPECT_EQ(voices[7].sample, song->instruments[3].samples[0]);
+    EXPECT_EQ(voices[7].step, (uint64_t(1) << 32) + 1115328015u);
+    EXPECT_EQ(channels[7].volume, 18);
+    EXPECT_EQ(channels[7].pan, 128) << "the instrument reset replaces the pan of row 0";
+    EXPECT_EQ(voices[7].volume, 35);
+    EXPECT_EQ(voices[7].leftVolume, 17);
+    EXPECT_EQ(voices[7].rightVolume, 17);
+    for (int tick = 1; tick < 3; ++tick) {
+        song->tickRoutine(song);
+        const ChannelUpdates& u = channels[7].updates;
+        EXPECT_FALSE(u.frequency || u.volume || u.pan || u.trigger) << "tick " << tick;
+    }
+    stopSong(song);
+    freeSong(song);
 }
 
 bool sameVoice(const Voice& a, const Voice& b)
