@@ -315,6 +315,30 @@ TEST_F(Mixer, StepsOf256FramesOrMoreStopTheVoice)
     for (float f : mix) ASSERT_EQ(f, 0.0f);
 }
 
+TEST_F(Mixer, ABackwardRunEndingExactlyOnTheLoopStartTurnsForward)
+{
+    // Real note 119 with finetune -50: 493920 Hz, a step of exactly 11.2
+    // frames. Over a 2-frame ping-pong loop at frame 0 the position reflects
+    // about the end to 11.2 - e and then lands on frame 0 itself going back:
+    // a run of no frames that reaches the start, which must turn it forward.
+    TestSong spec;
+    spec.channels = 1;
+    TestSample loop = rampSample(8, LoopPingPong, 0, 2);
+    loop.relativeNote = 24;
+    loop.finetune = -50;
+    spec.instruments.push_back({{loop}, {}, 0});
+    spec.cells = {{0, 0, 0, PatternCell{96, 1, 0, 0, 0}}};
+    PlayingSong playing(spec);
+    playing.ticks(1);
+    ASSERT_EQ(voices[0].step, stepFor(493920));
+
+    std::vector<float> mix(2 * 64, 0.0f);
+    mixVoices(mix.data(), 64);
+    EXPECT_NE(voices[0].sample, nullptr);
+    EXPECT_LT(voices[0].position, 2 * One);
+    for (int j = 0; j < 64; ++j) ASSERT_LE(mix[2 * j], 100.0f) << "frame " << j << " reads outside the loop";
+}
+
 // ---- vectorised against plain --------------------------------------------
 
 TEST(MixRun, TheVectorisedRunGivesThePlainRunsFloats)
