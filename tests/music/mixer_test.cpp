@@ -297,6 +297,32 @@ TEST_F(Mixer, ABackwardRunToFrameZeroNeverReadsBeforeTheSample)
     EXPECT_LT(v.position, 16 * One);
 }
 
+TEST_F(Mixer, ALowNoteOnAPingPongLoopFromFrameZeroStaysInsideTheSample)
+{
+    // Note 1 with finetune -128: period 7744, 493 Hz. On a 7-frame ping-pong
+    // loop at frame 0, asked for in one long request, a backward run of 627
+    // frames comes about whose count, cut to 24 fractional bits, is one too
+    // many: its last frame would lie before frame 0.
+    TestSong spec;
+    spec.channels = 1;
+    TestSample loop = rampSample(8, LoopPingPong, 0, 7);
+    loop.finetune = -128;
+    spec.instruments.push_back({{loop}, {}, 0});
+    spec.cells = {{0, 0, 0, PatternCell{1, 1, 0, 0, 0}}};
+    PlayingSong playing(spec);
+    playing.ticks(1);
+    ASSERT_EQ(voices[0].step, stepFor(493));
+
+    std::vector<float> mix(2 * 4000, 0.0f);
+    mixVoices(mix.data(), 4000);
+    EXPECT_NE(voices[0].sample, nullptr);
+    EXPECT_LT(voices[0].position, 7 * One);
+    for (int j = 0; j < 4000; ++j) {
+        ASSERT_GE(mix[2 * j], 0.0f) << j;
+        ASSERT_LE(mix[2 * j], 600.0f * 63 / 255 + 0.01f) << j;
+    }
+}
+
 TEST_F(Mixer, StepsOf256FramesOrMoreStopTheVoice)
 {
     // Note 96 with relative note 127: real note 222, about 194 MHz.
