@@ -88,7 +88,9 @@ void reflect(Voice& v, const Sample& s)
         if (v.direction == Forward && position >= end) {
             position = 2 * end - position - 1;
             v.direction = Backward;
-        } else if (v.direction == Backward && position < start) {
+        } else if (v.direction == Backward && position <= start) {
+            // On the start itself too: left there running backward, the next
+            // run would have no frames to the boundary and never move again.
             position = 2 * start - position - 1;
             if (position < start) position = start;
             v.direction = Forward;

@@ -1,4 +1,5 @@
-// The embedded song loads with every sample synthesised.
+// The embedded song: it loads with every sample synthesised, its row that
+// the player's figures were worked out on, and its clock over the whole show.
 #include "content/content.h"
 #include "music/module_builder.h"
 #include "synth/synth.h"
@@ -41,4 +42,67 @@ TEST(EmbeddedSong, LoadsWithEverySampleSynthesised)
         ++synthesised;
     }
     EXPECT_EQ(synthesised, 8);
+}
+
+namespace {
+
+std::unique_ptr<Song, SongDeleter> embeddedSong()
+{
+    resetSegmentCursor();
+    setMemoryFileSource(nullptr, 0);
+    setFileCallbacks(memoryFileOpen, memoryFileClose, memoryFileRead, memoryFileSeek);
+    return std::unique_ptr<Song, SongDeleter>(loadSong(synthSampleCallback));
+}
+
+}  // namespace
+
+TEST(EmbeddedSong, PatternTenRowThreeChannelSeven)
+{
+    std::unique_ptr<Song, SongDeleter> song = embeddedSong();
+    ASSERT_TRUE(song);
+    ASSERT_TRUE(startOfflineRender(song.get(), 44100));
+    EXPECT_EQ(song->tickFrames, 848);
+    // Tick by tick, as the blocks would run them, up to the row tick of row 3 in pattern 10.
+    bool reached = false;
+    for (int t = 0; t < 100000 && !reached; ++t) {
+        const bool rowTick = song->tick == 0;
+        sequencerTick(song.get());
+        reached = rowTick && song->orders[song->orderPos] == 10 && song->row == 3;
+    }
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(song->speed, 3);
+    EXPECT_EQ(song->bpm, 130);
+    const Channel& c = channels[7];
+    EXPECT_EQ(c.realNote, 81);
+    EXPECT_EQ(c.period, 2510);
+    EXPECT_EQ(c.volume, 18);
+    EXPECT_EQ(c.pan, 128);
+    ASSERT_EQ(c.voice, &voices[7]);
+    EXPECT_EQ(voices[7].step, (uint64_t(1) << 32) + 1115328015u);
+    EXPECT_EQ(voices[7].volume, 35);
+    EXPECT_EQ(voices[7].leftVolume, 17);
+    EXPECT_EQ(voices[7].rightVolume, 17);
+    stopSong(song.get());
+}
+
+TEST(EmbeddedSong, TheClockPasses112000After118SecondsOfAudio)
+{
+    std::unique_ptr<Song, SongDeleter> song = embeddedSong();
+    ASSERT_TRUE(song);
+    ASSERT_TRUE(startOfflineRender(song.get(), 44100));
+    SongBlock block{};
+    long blocks = 0;
+    do {
+        ASSERT_TRUE(renderNextBlock(&block));
+        ++blocks;
+        if (blocks == 1) {
+            EXPECT_EQ(block.timeMs, 19);
+        }
+        if (blocks == 100) {
+            EXPECT_EQ(block.timeMs, 1900);
+        }
+    } while (block.timeMs <= 112000 && blocks < 10000);
+    const double seconds = double(blocks) * 884 / 44100;
+    EXPECT_NEAR(seconds, 118.0, 0.05);
+    stopSong(song.get());
 }

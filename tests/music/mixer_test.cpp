@@ -52,6 +52,17 @@ Voice& startVoice(int slot, const Sample* sample, uint64_t step, int left, int r
     return v;
 }
 
+// A one-channel song whose first row plays `note` on `sample`: the mixer's
+// boundary cases as a module reaches them.
+TestSong oneNote(const TestSample& sample, uint8_t note)
+{
+    TestSong spec;
+    spec.channels = 1;
+    spec.instruments.push_back({{sample}, {}, 0});
+    spec.cells = {{0, 0, 0, PatternCell{note, 1, 0, 0, 0}}};
+    return spec;
+}
+
 class Mixer : public ::testing::Test {
 protected:
     void SetUp() override { resetPlayer(); }
@@ -248,13 +259,9 @@ TEST_F(Mixer, AOneFrameLoopAtAnAwkwardRateKeepsPlaying)
     // Note 96 with relative note 12 is real note 107: 252595 Hz. After about
     // 180 frames of a 1-frame loop the distance to the loop end falls below
     // 2^-24 and the 24-bit cut makes the count 0.
-    TestSong spec;
-    spec.channels = 1;
     TestSample loop = rampSample(8, LoopForward, 4, 1);
     loop.relativeNote = 12;
-    spec.instruments.push_back({{loop}, {}, 0});
-    spec.cells = {{0, 0, 0, PatternCell{96, 1, 0, 0, 0}}};
-    PlayingSong playing(spec);
+    PlayingSong playing(oneNote(loop, 96));
     playing.ticks(1);
     ASSERT_EQ(voices[0].step, stepFor(252595));
 
@@ -300,19 +307,56 @@ TEST_F(Mixer, ABackwardRunToFrameZeroNeverReadsBeforeTheSample)
 TEST_F(Mixer, StepsOf256FramesOrMoreStopTheVoice)
 {
     // Note 96 with relative note 127: real note 222, about 194 MHz.
-    TestSong spec;
-    spec.channels = 1;
     TestSample tone = rampSample(64, LoopForward, 0, 64);
     tone.relativeNote = 127;
-    spec.instruments.push_back({{tone}, {}, 0});
-    spec.cells = {{0, 0, 0, PatternCell{96, 1, 0, 0, 0}}};
-    PlayingSong playing(spec);
+    PlayingSong playing(oneNote(tone, 96));
     playing.ticks(1);
     ASSERT_GE(voices[0].step, 256 * One);
     std::vector<float> mix(2 * 64, 0.0f);
     mixVoices(mix.data(), 64);
     EXPECT_EQ(voices[0].sample, nullptr);
     for (float f : mix) ASSERT_EQ(f, 0.0f);
+}
+
+TEST_F(Mixer, PingPongLoopsAtFrameZeroKeepPlayingInsideTheSample)
+{
+    const struct {
+        const char* name;
+        uint32_t loopLength;
+        int8_t relativeNote, finetune;
+        uint8_t note;
+        int64_t frequency;
+        int frames;   // asked for in one request
+    } cases[] = {
+        // Period 7744, 493 Hz: a backward run of 627 frames comes about whose
+        // count, cut to 24 fractional bits, is one too many; its last frame
+        // would lie before frame 0.
+        {"a backward count one too many", 7, 0, -128, 1, 493, 4000},
+        // Real note 119, period 89: a step of exactly 11.2 frames reflects
+        // about the end to 11.2 - e and then lands on frame 0 itself going
+        // back, a run of no frames that reaches the start and must turn it.
+        {"a backward run ending on the start itself", 2, 24, -50, 96, 493920, 64},
+    };
+    for (const auto& c : cases) {
+        resetPlayer();
+        TestSample loop = rampSample(8, LoopPingPong, 0, c.loopLength);
+        loop.relativeNote = c.relativeNote;
+        loop.finetune = c.finetune;
+        PlayingSong playing(oneNote(loop, c.note));
+        playing.ticks(1);
+        ASSERT_EQ(voices[0].step, stepFor(c.frequency)) << c.name;
+
+        std::vector<float> mix(2 * size_t(c.frames), 0.0f);
+        mixVoices(mix.data(), c.frames);
+        EXPECT_NE(voices[0].sample, nullptr) << c.name;
+        EXPECT_LT(voices[0].position, c.loopLength * One) << c.name;
+        // Frame k holds 100 k; the loop's frames at gain 63 / 255.
+        const float loudest = float(100 * (c.loopLength - 1)) * 63 / 255 + 0.01f;
+        for (int j = 0; j < c.frames; ++j) {
+            ASSERT_GE(mix[2 * j], 0.0f) << c.name << ", frame " << j;
+            ASSERT_LE(mix[2 * j], loudest) << c.name << ", frame " << j;
+        }
+    }
 }
 
 // ---- vectorised against plain --------------------------------------------

@@ -280,6 +280,30 @@ TEST(Sequencer, TonePortamentoKeepsTheSoundingVoice)
     EXPECT_EQ(voices[32].step, stepFor(16726));
 }
 
+TEST(Sequencer, PortamentoWithAnInstrumentStillResetsVolumeAndPan)
+{
+    // Effect 5 as effect 3: the cell's instrument 2 and note 61 change
+    // neither the instrument nor the pitch, but the instrument resets the
+    // channel's volume and pan from the sample it finds, instrument 1's.
+    TestSong spec = oneInstrument(1, 1);
+    spec.instruments[0].samples[0].panning = 200;
+    spec.instruments.push_back({{constantSample(100, 1)}, {}, 0});
+    spec.instruments[1].samples[0].volume = 10;
+    spec.cells = {{0, 0, 0, cell(49, 1)}, {0, 1, 0, cell(0, 0, 0x20, 0x08, 0x10)}, {0, 2, 0, cell(61, 2, 0, 0x05, 0)}};
+    PlayingSong playing(spec);
+    playing.ticks(2);
+    EXPECT_EQ(channels[0].volume, 16);
+    EXPECT_EQ(channels[0].pan, 0x10);
+    playing.ticks(1);
+    EXPECT_EQ(channels[0].instrument, 0);
+    EXPECT_EQ(channels[0].period, 4608);
+    EXPECT_EQ(channels[0].targetPeriod, 4608 - 12 * 64);
+    EXPECT_EQ(channels[0].volume, 64);
+    EXPECT_EQ(channels[0].pan, 200);
+    EXPECT_EQ(channels[0].voice->sample, playing.song->instruments[0].samples[0]) << "retriggered, same sample";
+    EXPECT_EQ(channels[0].voice->position, 0u);
+}
+
 TEST(Sequencer, LookupsThatFindNothingPlayTheEmptySample)
 {
     // Instrument 5 of 1, and a sample map entry of 16.
