@@ -33,7 +33,8 @@ void computeRenderFields(SynthState* state, int oscillator)
 
 float foldInto(float a, float limit)
 {
-    for (;;) {
+    // Reflect step by step, as the show did; its own patches need one or two steps.
+    for (int step = 0; step < 256; ++step) {
         if (a > limit)
             a = 2.0f * limit - a;
         else if (a < -limit)
@@ -41,6 +42,14 @@ float foldInto(float a, float limit)
         else
             return a;
     }
+    // Far outside the limit (a patch file's runaway saw or envelope), a
+    // reflection can round back to its own input and never end: fold by the
+    // period 4 x limit instead.
+    const double period = 4.0 * double(limit);
+    double r = std::fmod(double(a) + double(limit), period);
+    if (r < 0) r += period;
+    const float folded = float(r <= 2.0 * double(limit) ? r - double(limit) : 3.0 * double(limit) - r);
+    return folded > limit ? limit : folded < -limit ? -limit : folded;
 }
 
 // `factor` times the slot's envelope value at `pos`; `factor` alone when the slot has none there.

@@ -162,6 +162,11 @@ TEST(SynthChain, FoldIntoReflectsUntilInsideTheLimit)
     const Case cases[] = {{0.3f, 1, 0.3f}, {1.5f, 1, 0.5f}, {-1.5f, 1, -0.5f}, {3.5f, 1, -0.5f},
                           {5.0f, 1, 1.0f}, {1.0f, 1, 1.0f}, {-7.0f, 2, 1.0f}};
     for (const Case& c : cases) EXPECT_EQ(foldInto(c.a, c.limit), c.expected) << c.a << " in " << c.limit;
+    // So far out that 2 x limit - a rounds back to -a: reflecting step by step
+    // would never end. 1e9 lies 4 past a multiple of the period 12.
+    EXPECT_EQ(foldInto(1e9f, 3), 2.0f);
+    EXPECT_EQ(foldInto(-1e9f, 3), -2.0f);
+    EXPECT_EQ(foldInto(3e9f, 0.0078125f), 0.0f);
 }
 
 TEST(SynthChain, EchoFeedsBackTheMixFromEchoSamplesEarlier)
