@@ -199,14 +199,36 @@ TEST(TextureDirectory, KeepsTheKnownParameterChoices)
     const std::set<std::string> mixWeights = {"90/10", "100/0", "98/2", "50/50", "25/75"};
     const std::set<std::string> combineModes = {"0", "1", "3", "4"};
     bool sixStopRamp = false;
+    bool whiteSquare = false;   // 0xFAFA0303: 251 x 251 from (3, 3)
+    bool blackColumn = false;   // 0x02FF8080: 3 pixels wide from x = 128, full height
+    bool subtractsUnwritten = false;
     for (const AssetEntry& row : textureDirectory.rows) {
         if (!row.blob) continue;
         std::string text, error;
         ASSERT_TRUE(decompileTextureScript(row.blob, row.size, &text, &error)) << row.name;
         std::istringstream lines(text);
+        std::set<std::string> written;   // layers some earlier record wrote
         for (std::string line; std::getline(lines, line);) {
             const std::string op = line.substr(0, line.find(' '));
             const std::string where = std::string(row.name) + ": " + line;
+            if (op == "combine" && fieldOf(line, "mode") == "4" && !written.count(fieldOf(line, "source")))
+                subtractsUnwritten = true;
+            written.insert(fieldOf(line, "target"));
+            if (op == "rectangle") {
+                const std::string at = fieldOf(line, "x") + "," + fieldOf(line, "y") + " " + fieldOf(line, "width") +
+                                       "x" + fieldOf(line, "height");
+                whiteSquare = whiteSquare || (fieldOf(line, "colour") == "ffffff" && at == "3,3 251x251");
+                blackColumn = blackColumn || (fieldOf(line, "colour") == "000000" && at == "128,128 3x256");
+            }
+            // Every stored ramp starts at 0 and ends at (stops - 1) x 8192.
+            if (const std::string ramp = fieldOf(line, "ramp"); !ramp.empty()) {
+                std::vector<long> positions;
+                for (size_t at = ramp.find('@'); at != std::string::npos; at = ramp.find('@', at + 1))
+                    positions.push_back(std::stol(ramp.substr(at + 1)));
+                ASSERT_GE(positions.size(), 2u) << where;
+                EXPECT_EQ(positions.front(), 0) << where;
+                EXPECT_EQ(positions.back(), long(positions.size() - 1) * 8192) << where;
+            }
             if (op == "colourise") {
                 EXPECT_EQ(fieldOf(line, "colourA"), "000000") << where;
                 EXPECT_EQ(fieldOf(line, "amount"), "1") << where;
@@ -229,13 +251,17 @@ TEST(TextureDirectory, KeepsTheKnownParameterChoices)
                 EXPECT_LE(std::stoi(fieldOf(line, "horizontal")), 100) << where;
                 EXPECT_LE(std::stoi(fieldOf(line, "vertical")), 100) << where;
             }
-            if (fieldOf(line, "ramp").find("@5473,") != std::string::npos &&
-                fieldOf(line, "ramp").find("@23128,") != std::string::npos &&
-                fieldOf(line, "ramp").find("@19244,") != std::string::npos)
-                sixStopRamp = true;
+            const std::string ramp = fieldOf(line, "ramp");
+            std::string positions;
+            for (size_t at = ramp.find('@'); at != std::string::npos; at = ramp.find('@', at + 1))
+                positions += ramp.substr(at + 1, ramp.find(',', at) - at - 1) + "/";
+            sixStopRamp = sixStopRamp || positions == "0/5473/23128/19244/32768/40960/";
         }
     }
     EXPECT_TRUE(sixStopRamp) << "the ramp whose third position lies above its fourth";
+    EXPECT_TRUE(whiteSquare) << "the white 251 x 251 square from (3, 3)";
+    EXPECT_TRUE(blackColumn) << "the black 3-pixel column from (128, 128)";
+    EXPECT_TRUE(subtractsUnwritten) << "combine mode 4 of a layer nothing wrote";
 }
 
 }   // namespace
