@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -183,6 +184,51 @@ TEST(TextureDirectory, KeepsTheFactsTheShowsContentIsKnownFor)
         }
     }
     EXPECT_EQ(nop22, 9) << "opcode 22 appears nine times in the content";
+}
+
+std::string lowered(std::string text)
+{
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The lines a script writes with `text`, in record order.
+std::vector<std::string> textLines(const AssetEntry& row)
+{
+    std::string text, error;
+    EXPECT_TRUE(decompileTextureScript(row.blob, row.size, &text, &error)) << row.name << ": " << error;
+    std::vector<std::string> out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find(" text=\"");
+        if (line.rfind("text ", 0) == 0 && at != std::string::npos)
+            out.push_back(line.substr(at + 7, line.size() - at - 8));
+    }
+    return out;
+}
+
+TEST(TextureDirectory, CreditPlatesCarryTheRolesOfTheCreditsPage)
+{
+    // "Code & 3D: tolmek": the plate's handle begins the credited handle, and
+    // its role is a word of that credit line.
+    const std::string page = lowered(creditsPages[0]);
+    for (const char* name : {"pelun.ptx", "tolmek.ptx", "orv.ptx"}) {
+        const AssetEntry* row = findAsset(textureDirectory, name);
+        ASSERT_NE(row, nullptr) << name;
+        const std::vector<std::string> lines = textLines(*row);
+        ASSERT_EQ(lines.size(), 3u) << name;
+        const std::string handle = lowered(lines[0]);
+        std::string credit;
+        std::istringstream pageLines(page);
+        for (std::string line; std::getline(pageLines, line);) {
+            const size_t colon = line.find(": ");
+            if (colon != std::string::npos && line.compare(colon + 2, handle.size(), handle) == 0) credit = line;
+        }
+        ASSERT_FALSE(credit.empty()) << name << ": no credit line for " << lines[0];
+        const std::string role = lowered(lines[1]);
+        EXPECT_NE(credit.substr(0, credit.find(": ")).find(role), std::string::npos)
+            << name << ": role " << lines[1] << " against the credit line " << credit;
+    }
 }
 
 // The value of `key` in a text-form record line, "" when it has none.
