@@ -19,6 +19,9 @@ constexpr int TexturePixels = TextureSize * TextureSize;  // 65536
 constexpr int TextureBytes = TexturePixels * 4;           // 262144
 constexpr int AssetDirectoryRows = 32;
 constexpr int TextureCacheEntries = 64;
+// Limits a script must keep beyond its fields' widths (the content compiler holds sources to them too).
+constexpr uint32_t MaxCellPoints = 65536;   // one per pixel; bounds the point tables and the time
+constexpr uint32_t MaxBlurPasses = 65536;   // bounds the time (the content uses up to 100)
 
 // One row of an embedded directory: a NUL-filled name and the blob it names.
 struct AssetEntry {

@@ -17,8 +17,6 @@ constexpr int LayerCount = 8;
 constexpr int RampStops = 8;
 constexpr int RampSegment = 8192;        // distance of consecutive default stops
 constexpr int MaxTextLength = 130;
-constexpr uint32_t MaxCellPoints = 65536;   // one per pixel; bounds the point tables and the time
-constexpr uint32_t MaxBlurPasses = 65536;   // bounds the time (the content uses up to 100)
 
 // ---- records ----------------------------------------------------------------
 

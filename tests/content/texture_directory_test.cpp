@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -185,6 +186,51 @@ TEST(TextureDirectory, KeepsTheFactsTheShowsContentIsKnownFor)
     EXPECT_EQ(nop22, 9) << "opcode 22 appears nine times in the content";
 }
 
+std::string lowered(std::string text)
+{
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The lines a script writes with `text`, in record order.
+std::vector<std::string> textLines(const AssetEntry& row)
+{
+    std::string text, error;
+    EXPECT_TRUE(decompileTextureScript(row.blob, row.size, &text, &error)) << row.name << ": " << error;
+    std::vector<std::string> out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find(" text=\"");
+        if (line.rfind("text ", 0) == 0 && at != std::string::npos)
+            out.push_back(line.substr(at + 7, line.size() - at - 8));
+    }
+    return out;
+}
+
+TEST(TextureDirectory, CreditPlatesCarryTheRolesOfTheCreditsPage)
+{
+    // "Code & 3D: tolmek": the plate's handle begins the credited handle, and
+    // its role is a word of that credit line.
+    const std::string page = lowered(creditsPages[0]);
+    for (const char* name : {"pelun.ptx", "tolmek.ptx", "orv.ptx"}) {
+        const AssetEntry* row = findAsset(textureDirectory, name);
+        ASSERT_NE(row, nullptr) << name;
+        const std::vector<std::string> lines = textLines(*row);
+        ASSERT_EQ(lines.size(), 3u) << name;
+        const std::string handle = lowered(lines[0]);
+        std::string credit;
+        std::istringstream pageLines(page);
+        for (std::string line; std::getline(pageLines, line);) {
+            const size_t colon = line.find(": ");
+            if (colon != std::string::npos && line.compare(colon + 2, handle.size(), handle) == 0) credit = line;
+        }
+        ASSERT_FALSE(credit.empty()) << name << ": no credit line for " << lines[0];
+        const std::string role = lowered(lines[1]);
+        EXPECT_NE(credit.substr(0, credit.find(": ")).find(role), std::string::npos)
+            << name << ": role " << lines[1] << " against the credit line " << credit;
+    }
+}
+
 // The value of `key` in a text-form record line, "" when it has none.
 std::string fieldOf(const std::string& line, const std::string& key)
 {
@@ -199,14 +245,36 @@ TEST(TextureDirectory, KeepsTheKnownParameterChoices)
     const std::set<std::string> mixWeights = {"90/10", "100/0", "98/2", "50/50", "25/75"};
     const std::set<std::string> combineModes = {"0", "1", "3", "4"};
     bool sixStopRamp = false;
+    bool whiteSquare = false;   // 0xFAFA0303: 251 x 251 from (3, 3)
+    bool blackColumn = false;   // 0x02FF8080: 3 pixels wide from x = 128, full height
+    bool subtractsUnwritten = false;
     for (const AssetEntry& row : textureDirectory.rows) {
         if (!row.blob) continue;
         std::string text, error;
         ASSERT_TRUE(decompileTextureScript(row.blob, row.size, &text, &error)) << row.name;
         std::istringstream lines(text);
+        std::set<std::string> written;   // layers some earlier record wrote
         for (std::string line; std::getline(lines, line);) {
             const std::string op = line.substr(0, line.find(' '));
             const std::string where = std::string(row.name) + ": " + line;
+            if (op == "combine" && fieldOf(line, "mode") == "4" && !written.count(fieldOf(line, "source")))
+                subtractsUnwritten = true;
+            written.insert(fieldOf(line, "target"));
+            if (op == "rectangle") {
+                const std::string at = fieldOf(line, "x") + "," + fieldOf(line, "y") + " " + fieldOf(line, "width") +
+                                       "x" + fieldOf(line, "height");
+                whiteSquare = whiteSquare || (fieldOf(line, "colour") == "ffffff" && at == "3,3 251x251");
+                blackColumn = blackColumn || (fieldOf(line, "colour") == "000000" && at == "128,128 3x256");
+            }
+            // Every stored ramp starts at 0 and ends at (stops - 1) x 8192.
+            if (const std::string ramp = fieldOf(line, "ramp"); !ramp.empty()) {
+                std::vector<long> positions;
+                for (size_t at = ramp.find('@'); at != std::string::npos; at = ramp.find('@', at + 1))
+                    positions.push_back(std::stol(ramp.substr(at + 1)));
+                ASSERT_GE(positions.size(), 2u) << where;
+                EXPECT_EQ(positions.front(), 0) << where;
+                EXPECT_EQ(positions.back(), long(positions.size() - 1) * 8192) << where;
+            }
             if (op == "colourise") {
                 EXPECT_EQ(fieldOf(line, "colourA"), "000000") << where;
                 EXPECT_EQ(fieldOf(line, "amount"), "1") << where;
@@ -229,13 +297,17 @@ TEST(TextureDirectory, KeepsTheKnownParameterChoices)
                 EXPECT_LE(std::stoi(fieldOf(line, "horizontal")), 100) << where;
                 EXPECT_LE(std::stoi(fieldOf(line, "vertical")), 100) << where;
             }
-            if (fieldOf(line, "ramp").find("@5473,") != std::string::npos &&
-                fieldOf(line, "ramp").find("@23128,") != std::string::npos &&
-                fieldOf(line, "ramp").find("@19244,") != std::string::npos)
-                sixStopRamp = true;
+            const std::string ramp = fieldOf(line, "ramp");
+            std::string positions;
+            for (size_t at = ramp.find('@'); at != std::string::npos; at = ramp.find('@', at + 1))
+                positions += ramp.substr(at + 1, ramp.find(',', at) - at - 1) + "/";
+            sixStopRamp = sixStopRamp || positions == "0/5473/23128/19244/32768/40960/";
         }
     }
     EXPECT_TRUE(sixStopRamp) << "the ramp whose third position lies above its fourth";
+    EXPECT_TRUE(whiteSquare) << "the white 251 x 251 square from (3, 3)";
+    EXPECT_TRUE(blackColumn) << "the black 3-pixel column from (128, 128)";
+    EXPECT_TRUE(subtractsUnwritten) << "combine mode 4 of a layer nothing wrote";
 }
 
 }   // namespace

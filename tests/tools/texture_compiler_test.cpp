@@ -1,5 +1,6 @@
 // The texture script compiler and decompiler: every class of bad input is
 // reported with its line, and text and bytes convert both ways without loss.
+#include "texgen/texgen.h"
 #include "tools/contentc/contentc.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +56,8 @@ TEST(TextureCompiler, ReportsEachClassOfBadInputWithItsLine)
          "t.ptx.txt:4: 'range' = 256 is out of range 0..255"},
         {"seed negative", header + "fractalNoise target=0 " + kRamp + " seed=-1",
          "t.ptx.txt:4: 'seed' = -1 is out of range 0..255"},
-        {"32-bit field too big", header + "blur target=0 horizontal=4294967296 vertical=1",
-         "t.ptx.txt:4: 'horizontal' = 4294967296 is out of range 0..4294967295"},
+        {"32-bit field too big", header + "mix target=0 source=1 sourceWeight=4294967296 targetWeight=1",
+         "t.ptx.txt:4: 'sourceWeight' = 4294967296 is out of range 0..4294967295"},
         {"signed field too big", header + "scroll target=0 dx=2147483648 dy=0",
          "t.ptx.txt:4: 'dx' = 2147483648 is out of range -2147483648..2147483647"},
         {"16-bit text height too big", header + "text target=0 colour=ffffff height=65536 x=0 y=0 text=\"A\"",
@@ -68,11 +69,24 @@ TEST(TextureCompiler, ReportsEachClassOfBadInputWithItsLine)
         {"exponent past the layer", header + "valueNoise target=0 " + kRamp + " step=9 seed=1",
          "t.ptx.txt:4: 'step' = 9 is out of range 0..8"},
         {"no points for cells", header + "cells target=0 " + kRamp + " points=0 seed=1",
-         "t.ptx.txt:4: 'points' = 0 is out of range 1..4294967295"},
+         "t.ptx.txt:4: 'points' = 0 is out of range 1..65536"},
+        {"more points than the show takes", header + "cells target=0 " + kRamp + " points=65537 seed=1",
+         "t.ptx.txt:4: 'points' = 65537 is out of range 1..65536"},
+        {"more blur passes than the show takes", header + "blur target=0 horizontal=0 vertical=65537",
+         "t.ptx.txt:4: 'vertical' = 65537 is out of range 0..65536"},
+        {"amount not a number", header + "colourise target=0 source=1 colourA=000000 colourB=ffffff amount=nan mode=0",
+         "t.ptx.txt:4: 'amount' = nan is not a finite number"},
+        {"amount infinite by its bits",
+         header + "colourise target=0 source=1 colourA=000000 colourB=ffffff amount=0x7f800000 mode=0",
+         "t.ptx.txt:4: 'amount' = 0x7f800000 is not a finite number"},
         {"not a number", header + "twirl target=0 strength=five", "t.ptx.txt:4: 'strength' must be an integer, found 'five'"},
         {"target layer above 7", header + "invert target=8 source=0", "t.ptx.txt:4: layer 8 is above 7"},
         {"source layer above 7", header + "mix target=0 source=9 sourceWeight=50 targetWeight=50",
          "t.ptx.txt:4: layer 9 is above 7"},
+        {"source layer above 7 on a record without effect", header + "nop22 target=0 source=8",
+         "t.ptx.txt:4: layer 8 is above 7"},
+        {"source layer above 7 on nop29", header + "nop29 target=0 source=255 param1=1",
+         "t.ptx.txt:4: layer 255 is above 7"},
         {"ramp of one stop", header + "fractalNoise target=0 ramp=ffffff@0 seed=1",
          "t.ptx.txt:4: a ramp has 2 to 8 stops, this one 1"},
         {"ramp stop without a number", header + "fractalNoise target=0 ramp=000000@x,ffffff@8192 seed=1",
@@ -134,7 +148,7 @@ TEST(TextureCompiler, WritesEachOperatorsStoredLayout)
          {0x14, 0x00, 0x01, 0x00, 0x02, 0, 0, 0, 0x03, 0, 0, 0}},
         {"scroll target=0 dx=-32 dy=1", {0x18, 0x00, 0xE0, 0xFF, 0xFF, 0xFF, 0x01, 0, 0, 0}},
         {"nop22 target=1", {0x16, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"nop29 target=0 source=200 param1=0x1234", {0x1D, 0x00, 0xC8, 0x34, 0x12}},
+        {"nop29 target=0 source=6 param1=0x1234", {0x1D, 0x00, 0x06, 0x34, 0x12}},
         {"nop5 target=0", {0x05, 0x00, 0x02, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0x00, 0x20, 0, 0, 0, 0}},
         {"nop200 target=7", {0xC8, 0x07}},
     };
@@ -150,7 +164,7 @@ TEST(TextureCompiler, WritesEachOperatorsStoredLayout)
 // One record of every opcode 0..31, a nop from the top of the range, and
 // values at the edges of their fields.
 const char* const kEveryOpcode = R"(marker value=0x80
-cells target=0 ramp=000000@0,000000@4061,ffffff@14267,000000@24576 points=100 seed=255
+cells target=0 ramp=000000@0,000000@4061,ffffff@14267,000000@24576 points=65536 seed=255
 radialGradient target=1 ramp=010203@0,a0b0c0@8192,ffffff@16384 radius=4294967295
 fractalNoise target=2 ramp=000000@0,123456@5473,abcdef@23128,fedcba@19244,00ff00@32768,ff00ff@40960 seed=0
 sinePlasma target=3 ramp=000000@0,ffffff@8192 xExponent=0 yExponent=8
@@ -171,8 +185,8 @@ colourise target=2 source=3 colourA=000000 colourB=ffffff amount=0.333333343 mod
 emboss target=3 source=4 direction=1
 invert target=4 source=4
 waveDistort target=5 source=6 extra=9 xWaves=1 yWaves=4294967295
-blur target=6 horizontal=100 vertical=0
-nop22 target=7 source=255 extra=255 param1=4294967295 param2=1
+blur target=6 horizontal=100 vertical=65536
+nop22 target=7 source=7 extra=255 param1=4294967295 param2=1
 mix target=0 source=7 sourceWeight=98 targetWeight=2
 scroll target=1 dx=-2147483648 dy=2147483647
 twirl target=2 strength=-5
@@ -198,6 +212,9 @@ TEST(TextureDecompiler, RoundTripsEveryOpcode)
     Compiled second = compile(text);
     ASSERT_TRUE(second.ok) << text;
     EXPECT_EQ(second.bytes, first.bytes);
+    // Whatever the compiler accepts, the show accepts too.
+    TextureScriptError refused{};
+    EXPECT_TRUE(checkTextureScript(first.bytes.data(), uint32_t(first.bytes.size()), &refused)) << refused.message;
     // The decompiled form of the rectangle and text records, field for field.
     EXPECT_NE(text.find("\nrectangle target=0 colour=123456 x=250 y=0 width=256 height=1 flag=255\n"), std::string::npos)
         << text;
@@ -206,7 +223,7 @@ TEST(TextureDecompiler, RoundTripsEveryOpcode)
 
 TEST(TextureDecompiler, KeepsTheExactBitsOfAnyAmount)
 {
-    for (uint32_t bits : {0x3F800000u, 0x80000000u, 0x00000001u, 0x7F7FFFFFu, 0x7F800000u, 0x7FC00001u, 0x3EAAAAABu}) {
+    for (uint32_t bits : {0x3F800000u, 0x80000000u, 0x00000001u, 0x7F7FFFFFu, 0xFF7FFFFFu, 0x3EAAAAABu}) {
         std::vector<uint8_t> blob = {0x81, 0x01, 0x11, 0x00, 0x01, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
         for (int i = 0; i < 4; ++i) blob.push_back(uint8_t(bits >> (8 * i)));
         blob.push_back(0);
@@ -248,6 +265,10 @@ TEST(TextureDecompiler, RefusesWhatTheCompilerWouldRefuse)
          "record 1: text holds a control character"},
         {{0x81, 0x01, 0x04, 0x00, 0x02, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0x20, 0x09, 0, 0, 0, 0x01},
          "record 1: 'step' = 9 is out of range 0..8"},
+        {{0x81, 0x01, 0x16, 0x00, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "record 1: layer 8 is above 7"},
+        {{0x81, 0x01, 0x15, 0x00, 0, 0, 0, 0, 0x01, 0x00, 0x01, 0x00}, "record 1: 'vertical' = 65537 is out of range 0..65536"},
+        {{0x81, 0x01, 0x11, 0x00, 0x01, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0x00, 0x00, 0xC0, 0x7F, 0x00},
+         "record 1: 'amount' is not a finite number"},
     };
     for (const Bad& c : cases) {
         EXPECT_FALSE(decompileTextureScript(c.blob.data(), c.blob.size(), &text, &error)) << c.message;

@@ -114,21 +114,28 @@ void writeAmount(RecordReader& reader, const TextureItemSpec& spec, ByteWriter& 
     // 0x and eight hex digits give the bits themselves (for values no decimal writes).
     const std::string& v = field->value;
     uint32_t bits = 0;
+    float value = 0;
     if (v.size() == 10 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X') && parseHexColour(v, &bits)) {
-        out.u32(bits);
+        std::memcpy(&value, &bits, sizeof value);
+    } else {
+        double real = 0;
+        if (!parseReal(v, &real)) {
+            reader.error(std::string("'") + spec.key + "' must be a number, found '" + v + "'");
+            return;
+        }
+        // Halfway past the largest float rounds to infinity.
+        if (std::isfinite(real) && std::fabs(real) >= 3.4028235677973366e38) {
+            reader.error(std::string("'") + spec.key + "' = " + v + " does not fit a single-precision float");
+            return;
+        }
+        value = float(real);
+    }
+    // The show refuses a script whose amount is no number.
+    if (!std::isfinite(value)) {
+        reader.error(std::string("'") + spec.key + "' = " + v + " is not a finite number");
         return;
     }
-    double value = 0;
-    if (!parseReal(v, &value)) {
-        reader.error(std::string("'") + spec.key + "' must be a number, found '" + v + "'");
-        return;
-    }
-    // Halfway past the largest float rounds to infinity.
-    if (std::isfinite(value) && std::fabs(value) >= 3.4028235677973366e38) {
-        reader.error(std::string("'") + spec.key + "' = " + v + " does not fit a single-precision float");
-        return;
-    }
-    out.f32(float(value));
+    out.f32(value);
 }
 
 void writeText(RecordReader& reader, const TextureItemSpec& spec, ByteWriter& out)
@@ -153,10 +160,11 @@ void writeText(RecordReader& reader, const TextureItemSpec& spec, ByteWriter& ou
     out.raw(text.data(), text.size());
 }
 
-uint32_t layerField(RecordReader& reader, const char* key)
+uint32_t layerField(RecordReader& reader, const char* key, bool optional = false)
 {
     const Field* field = reader.find(key);
     int64_t layer = 0;
+    if (!field && optional) return 0;
     if (!field) {
         reader.error("'" + reader.record.name + "' needs the field '" + key + "'");
     } else if (!parseInteger(field->value, &layer) || layer < 0) {
@@ -170,7 +178,7 @@ uint32_t layerField(RecordReader& reader, const char* key)
 void writeItem(RecordReader& reader, const TextureItemSpec& spec, ByteWriter& out)
 {
     switch (spec.kind) {
-    case TextureItem::Layer: out.u8(layerField(reader, spec.key)); break;
+    case TextureItem::Layer: out.u8(layerField(reader, spec.key, spec.optional)); break;
     case TextureItem::Ramp: writeRamp(reader, spec, out); break;
     case TextureItem::Colour:
     case TextureItem::Hex32: {

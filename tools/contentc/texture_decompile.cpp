@@ -98,10 +98,15 @@ struct Decoder {
             if (!cursor.need(4)) return fail("ends inside '" + std::string(spec.key) + "'");
             field(spec.key, hexColour(cursor.u32()));
             return true;
-        case TextureItem::F32:
+        case TextureItem::F32: {
             if (!cursor.need(4)) return fail("ends inside '" + std::string(spec.key) + "'");
-            field(spec.key, amountText(cursor.u32()));
+            const uint32_t bits = cursor.u32();
+            float value;
+            std::memcpy(&value, &bits, sizeof value);
+            if (!std::isfinite(value)) return fail("'" + std::string(spec.key) + "' is not a finite number");
+            field(spec.key, amountText(bits));
             return true;
+        }
         case TextureItem::Layer:
         case TextureItem::U8:
         case TextureItem::U16:

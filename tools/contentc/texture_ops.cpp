@@ -1,6 +1,8 @@
 // Stored layout of every texture opcode, with the text form's field names.
 #include "tools/contentc/texture_ops.h"
 
+#include "texgen/texgen.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -27,17 +29,20 @@ constexpr TextureItemSpec u32(const char* key, int64_t min = 0, int64_t max = U3
 }
 constexpr TextureItemSpec s32(const char* key) { return {TextureItem::S32, key, false, S32Min, S32Max, {}, 0}; }
 // Fields of records that change nothing: any stored value, zero when left out.
+// A layer stays a layer index: the show refuses a script naming layer 8 or above.
 constexpr TextureItemSpec unused(TextureItem kind, const char* key)
 {
     int64_t max = kind == TextureItem::U8 ? U8Max : kind == TextureItem::U16 ? U16Max : U32Max;
+    if (kind == TextureItem::Layer) max = LayerMax;
     return {kind, key, true, 0, kind == TextureItem::Ramp ? 0 : max, {}, 0};
 }
 }
 
 // Exponents above 8 would step past the 256-pixel layer; cells and discs
-// need at least one point and a radius of one pixel.
+// need at least one point and a radius of one pixel; points and blur passes
+// stop where the show stops accepting them.
 const TextureOperatorSpec textureOperators[TextureNamedOpcodes] = {
-    /* 0 */ {"cells", {ramp, u32("points", 1), seed}, 3},
+    /* 0 */ {"cells", {ramp, u32("points", 1, MaxCellPoints), seed}, 3},
     /* 1 */ {"radialGradient", {ramp, u32("radius", 1)}, 2},
     /* 2 */ {"fractalNoise", {ramp, seed}, 2},
     /* 3 */ {"sinePlasma", {ramp, u32("xExponent", 0, 8), u32("yExponent", 0, 8)}, 3},
@@ -81,10 +86,10 @@ const TextureOperatorSpec textureOperators[TextureNamedOpcodes] = {
     /* 18 */ {"emboss", {source, u32("direction", 0, 1)}, 2},
     /* 19 */ {"invert", {source}, 1},
     /* 20 */ {"waveDistort", {source, unused(TextureItem::U8, "extra"), u32("xWaves"), u32("yWaves")}, 4},
-    /* 21 */ {"blur", {u32("horizontal"), u32("vertical")}, 2},
+    /* 21 */ {"blur", {u32("horizontal", 0, MaxBlurPasses), u32("vertical", 0, MaxBlurPasses)}, 2},
     /* 22 */
     {nullptr,
-     {unused(TextureItem::U8, "source"), unused(TextureItem::U8, "extra"), unused(TextureItem::U32, "param1"),
+     {unused(TextureItem::Layer, "source"), unused(TextureItem::U8, "extra"), unused(TextureItem::U32, "param1"),
       unused(TextureItem::U32, "param2")},
      4},
     /* 23 */ {"mix", {source, u32("sourceWeight"), u32("targetWeight")}, 3},
@@ -93,7 +98,7 @@ const TextureOperatorSpec textureOperators[TextureNamedOpcodes] = {
     /* 26 */ {"pixelate", {u32("widthExponent", 0, 8), u32("heightExponent", 0, 8)}, 2},
     /* 27 */ {nullptr, {}, 0},
     /* 28 */ {nullptr, {unused(TextureItem::U32, "param1"), unused(TextureItem::U32, "param2")}, 2},
-    /* 29 */ {nullptr, {unused(TextureItem::U8, "source"), unused(TextureItem::U16, "param1")}, 2},
+    /* 29 */ {nullptr, {unused(TextureItem::Layer, "source"), unused(TextureItem::U16, "param1")}, 2},
     /* 30 */ {"combine", {source, u32("mode")}, 2},
 };
 
