@@ -2,6 +2,8 @@
 #include "platform/platform.h"
 
 #include <cerrno>
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@ ChildOutcome platformRunInChildProcess(void (*work)(void* result), void* result,
 {
     int ends[2];
     if (pipe(ends) != 0) return ChildNotStarted;
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
         close(ends[0]);
@@ -16,6 +19,10 @@ ChildOutcome platformRunInChildProcess(void (*work)(void* result), void* result,
         return ChildNotStarted;
     }
     if (child == 0) {
+        // The child ends with its parent: a show killed while its dialog is
+        // up must not leave the dialog on the screen, answering no one.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(1);   // the parent was gone before the line above
         close(ends[0]);
         work(result);
         const char* bytes = static_cast<const char*>(result);

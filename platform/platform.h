@@ -24,7 +24,8 @@ double platformThreadCpuSeconds();       // CPU time of the calling thread, for 
 
 // Runs `work` in a child process that ends after it, and copies the `size`
 // bytes it left at `result` back into `result` here. Whatever else the child
-// loaded or allocated goes with it. Call before any thread exists.
+// loaded or allocated goes with it; killed, this process takes the child with
+// it. Call before any thread exists.
 enum ChildOutcome : uint8_t {
     ChildAnswered,     // `result` holds the child's bytes
     ChildNotStarted,   // no child process could be made; nothing ran
