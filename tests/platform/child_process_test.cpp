@@ -47,10 +47,43 @@ TEST(ChildProcess, ResultComesBackAndNothingElse)
     EXPECT_EQ(touchedInChild, 0);
 }
 
-TEST(ChildProcess, AChildThatDiesIsAFailure)
+void reportThenAnswer(void* result)
 {
-    Answer result{7, ""};
-    EXPECT_EQ(platformRunInChildProcess(dieBeforeAnswering, &result, int(sizeof result)), ChildFailed);
+    const Answer early{1, "early"};
+    platformChildReport(&early);
+    *static_cast<Answer*>(result) = Answer{2, "final"};
+}
+
+void reportThenDie(void*)
+{
+    const Answer first{1, "first"}, second{2, "second"};
+    platformChildReport(&first);
+    platformChildReport(&second);
+    std::abort();
+}
+
+TEST(ChildProcess, ReportsStandOnlyIfTheChildDies)
+{
+    struct Case {
+        const char* what;
+        void (*work)(void*);
+        ChildOutcome outcome;
+        Answer result;   // what `result` holds afterwards
+    } cases[] = {
+        {"dies before any report", dieBeforeAnswering, ChildFailed, {7, "before"}},
+        {"reports, then answers", reportThenAnswer, ChildAnswered, {2, "final"}},
+        {"reports twice, then dies", reportThenDie, ChildDiedAfterReport, {2, "second"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Answer result{7, "before"};
+        EXPECT_EQ(platformRunInChildProcess(c.work, &result, int(sizeof result)), c.outcome);
+        EXPECT_EQ(result.value, c.result.value);
+        EXPECT_STREQ(result.text, c.result.text);
+    }
+    // Outside a child a report goes nowhere.
+    const Answer ignored{3, "none"};
+    platformChildReport(&ignored);
 }
 
 TEST(ChildProcess, EndsWhenItsParentIsKilled)
