@@ -110,9 +110,22 @@ struct SetupChoice {
     bool quit;
 };
 
+// Once the dialog is up, the dialog's process dying (killed with its window,
+// say) is a cancel, as it is for a dialog living in the show's own process;
+// before that it means there was no dialog to show.
+static bool openReportingCancel(const DialogTemplate& dialogTemplate, DialogHandler handler)
+{
+    if (!platformOpenDialog(dialogTemplate, handler)) return false;
+    const SetupChoice cancelled{screenWidth, screenHeight, windowed, true};
+    platformChildReport(&cancelled);
+    return true;
+}
+
 static void runDialogAndRecordChoice(void* result)
 {
-    runSetupDialogWith(platformDialogCalls());
+    DialogCalls calls = platformDialogCalls();
+    calls.open = openReportingCancel;
+    runSetupDialogWith(calls);
     *static_cast<SetupChoice*>(result) = SetupChoice{screenWidth, screenHeight, windowed, quitRequested};
 }
 
@@ -123,12 +136,13 @@ void runSetupDialog()
     SetupChoice choice{screenWidth, screenHeight, windowed, quitRequested};
     switch (platformRunInChildProcess(runDialogAndRecordChoice, &choice, int(sizeof choice))) {
     case ChildAnswered:
+    case ChildDiedAfterReport:   // died with its dialog up: cancelled
         break;
     case ChildNotStarted:
         runSetupDialogWith(platformDialogCalls());
         return;
     case ChildFailed:
-        return;   // a dialog that could not be shown: the defaults stand
+        return;   // died before a dialog could show: the defaults stand
     }
     screenWidth = choice.width;
     screenHeight = choice.height;

@@ -24,13 +24,18 @@ double platformThreadCpuSeconds();       // CPU time of the calling thread, for 
 
 // Runs `work` in a child process that ends after it, and copies the `size`
 // bytes it left at `result` back into `result` here. Whatever else the child
-// loaded or allocated goes with it. Call before any thread exists.
+// loaded or allocated goes with it; killed, this process takes the child with
+// it. Call before any thread exists.
 enum ChildOutcome : uint8_t {
-    ChildAnswered,     // `result` holds the child's bytes
-    ChildNotStarted,   // no child process could be made; nothing ran
-    ChildFailed,       // the child died before answering; `result` is undefined
+    ChildAnswered,          // `result` holds the child's bytes
+    ChildNotStarted,        // no child process could be made; nothing ran
+    ChildFailed,            // the child died without a report; `result` is unchanged
+    ChildDiedAfterReport,   // the child died; `result` holds the last report it sent
 };
 ChildOutcome platformRunInChildProcess(void (*work)(void* result), void* result, int size);
+// Inside `work` only: sends `size` bytes at `result` ahead of the answer, to
+// stand should the child die before it finishes. Elsewhere it does nothing.
+void platformChildReport(const void* result);
 
 // ---- the main window ----------------------------------------------------
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The setup dialog of the real show: every way out of it. "Die", Escape, the
-# window manager's close and a dialog destroyed from outside end the show
-# with -1 before any show window maps; "Demo" with "Windowed" opens a window
-# of the chosen size at the origin, and no GTK window is left behind. Without
-# a display for GTK the defaults stand.
+# window manager's close, a dialog destroyed from outside and its client
+# killed end the show with -1 before any show window maps; "Demo" with
+# "Windowed" opens a window of the chosen size at the origin, and no GTK
+# window is left behind. Without a display for GTK the defaults stand.
 #
 # No window manager runs here, so its close is played by e2e_wm_close, which
 # sends the dialog the WM_DELETE_WINDOW message a window manager sends;
@@ -69,10 +69,14 @@ launch_and_inspect
 escape() { dialog_key "$1" Escape; }
 wm_close() { "$SELVATRIX_WM_CLOSE" "$1"; }
 destroy() { xdotool windowclose "$1"; }
+# As a window manager's kill of a window that does not answer: the dialog's
+# X connection is closed under it, and its process dies.
+kill_client() { xdotool windowkill "$1"; }
 cancel_with "Die" press_die
 cancel_with "Escape" escape
 cancel_with "window manager close" wm_close
 cancel_with "dialog destroyed from outside" destroy
+cancel_with "dialog's client killed" kill_client
 
 # Return presses "Demo", the default button, which has the focus first.
 "$SELVATRIX" >"$scratch/show.log" 2>&1 &

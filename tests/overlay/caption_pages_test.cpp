@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -113,6 +114,27 @@ TEST(TextLines, LayoutRows)
         EXPECT_EQ(layout.y, c.y);
         EXPECT_EQ(layout.height, c.height);
     }
+}
+
+TEST(MonoText, CaptionFaceResolvesToVerdanaOrItsStandIn)
+{
+    // The real face when installed, else DejaVu Sans; either at the Windows
+    // cell height: em = h x unitsPerEm / (winAscent + winDescent).
+    struct Known {
+        const char* file;   // lower case
+        int pixelsPerEm, baseline;   // at height 50
+    } known[] = {{"dejavusans.ttf", 43, 40}, {"verdana.ttf", 41, 41}};
+    std::string file = platformFontFile(CaptionFace);
+    file = file.substr(file.find_last_of('/') + 1);
+    for (char& c : file) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const Known* face = nullptr;
+    for (const Known& k : known)
+        if (file == k.file) face = &k;
+    ASSERT_NE(face, nullptr) << "\"" << CaptionFace << "\" resolved to " << platformFontFile(CaptionFace);
+    FontMetrics metrics{};
+    ASSERT_TRUE(platformFontMetrics(CaptionFace, 50, &metrics));
+    EXPECT_EQ(metrics.pixelsPerEm, face->pixelsPerEm);
+    EXPECT_EQ(metrics.baseline, face->baseline);
 }
 
 TEST(MonoText, WhiteOnBlackAtOneBitPerPixel)
