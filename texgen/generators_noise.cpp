@@ -10,20 +10,26 @@
 
 void cells(uint32_t* layer, uint32_t points, uint32_t seed, ColourRamp ramp)
 {
-    // Points bucketed by row. A coordinate of 256 is the torus's 0: the
-    // wrapped distance min(|d|, 256 - |d|) is the same from either.
-    std::vector<int> pointX(points), rowStart(TextureSize + 1, 0);
-    std::vector<int> pointRow(points);
+    // Points bucketed by row, each pixel once: a point on a pixel that already
+    // has one changes no distance (seed 0 puts every point on the same pixel).
+    // A coordinate of 256 is the torus's 0: the wrapped distance
+    // min(|d|, 256 - |d|) is the same from either.
+    std::vector<int> pointX, pointRow, rowStart(TextureSize + 1, 0);
+    std::vector<bool> taken(TexturePixels, false);
     for (uint32_t i = 0; i < points; ++i) {
         const int32_t n = int32_t(i);
-        pointX[i] = int(hashNoise(n, n + 6, seed) * 256.0f) & 0xFF;
-        pointRow[i] = int(hashNoise(n + 7, n, seed) * 256.0f) & 0xFF;
-        ++rowStart[pointRow[i] + 1];
+        const int x = int(hashNoise(n, n + 6, seed) * 256.0f) & 0xFF;
+        const int y = int(hashNoise(n + 7, n, seed) * 256.0f) & 0xFF;
+        if (taken[size_t(y * TextureSize + x)]) continue;
+        taken[size_t(y * TextureSize + x)] = true;
+        pointX.push_back(x);
+        pointRow.push_back(y);
+        ++rowStart[size_t(y) + 1];
     }
     for (int y = 0; y < TextureSize; ++y) rowStart[y + 1] += rowStart[y];
-    std::vector<int> columns(points);
+    std::vector<int> columns(pointX.size());
     std::vector<int> fill(rowStart.begin(), rowStart.end() - 1);
-    for (uint32_t i = 0; i < points; ++i) columns[size_t(fill[size_t(pointRow[i])]++)] = pointX[i];
+    for (size_t i = 0; i < pointX.size(); ++i) columns[size_t(fill[size_t(pointRow[i])]++)] = pointX[i];
 
     std::vector<int> distance(TexturePixels);
     int nearestMin = 4194304, nearestMax = 0;

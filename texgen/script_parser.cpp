@@ -140,6 +140,8 @@ struct RecordReader {
 bool parseTextureOp(const uint8_t* script, uint32_t size, uint32_t* position, TextureOp* op,
                     TextureScriptError* error)
 {
+    // No opcode yet to name in the message.
+    if (*position >= size) return refuse(error, *position, "the script ends before its opcode (%u bytes in all)", size);
     RecordReader in{script, size, *position, 0, error};
     if (!in.u8(&op->opcode, "opcode")) return false;
     in.opcode = op->opcode;

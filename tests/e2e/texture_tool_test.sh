@@ -20,6 +20,11 @@ convert "$scratch/plasma.png" -depth 8 "rgb:$scratch/from-png.rgb"
 cmp -s "$scratch/from-raw.rgb" "$scratch/from-png.rgb" || fail "raw and png pictures differ"
 fourth=$(od -An -v -tu1 -w4 "$scratch/plasma.raw" | awk '$4 != 0 { n++ } END { print n + 0 }')
 [ "$fourth" = 0 ] || fail "$fourth pixels with a nonzero fourth byte"
+# invert of an empty layer sets all 32 bits: the raw file keeps the fourth byte too.
+printf '\x81\x01\x13\x00\x01' >"$scratch/invert.bin"
+"$SELVATRIX_TOOL" texture --script "$scratch/invert.bin" -o "$scratch/invert.raw" || fail "raw output of invert failed"
+notff=$(od -An -v -tu1 -w1 "$scratch/invert.raw" | awk '$1 != 255 { n++ } END { print n + 0 }')
+[ "$(stat -c %s "$scratch/invert.raw")" = 262144 ] && [ "$notff" = 0 ] || fail "invert raw: $notff bytes other than 255"
 
 # A bad script: one line naming the byte and the reason, exit code 1, no file.
 printf '\x81\x01\x13\x09\x00' >"$scratch/bad.bin"

@@ -85,10 +85,12 @@ TEST(FastPaths, NoiseGenerators)
 TEST(FastPaths, Cells)
 {
     const Layer start = mixedLayer(9);
-    // One point, a few (some at the far edge, 256), the content's counts, and dense points.
+    // One point, a few (some at the far edge, 256), the content's counts, dense
+    // points, points that share pixels (1200 of them put several on one), and
+    // seed 0, which puts every point on one pixel.
     const struct {
         uint32_t points, seed;
-    } cases[] = {{1, 0}, {1, 40}, {2, 3}, {6, 117}, {10, 3}, {12, 65}, {64, 92}, {100, 91}, {300, 7}, {40, 0}};
+    } cases[] = {{1, 0}, {1, 40}, {2, 3}, {6, 117}, {10, 3}, {12, 65}, {64, 92}, {100, 91}, {300, 7}, {1200, 5}, {40, 0}};
     for (const auto& c : cases)
         expectSame(start, [&](uint32_t* l) { cells(l, c.points, c.seed, ramp(c.seed)); },
                    [&](uint32_t* l) { cellsReference(l, c.points, c.seed, ramp(c.seed)); }, "cells");

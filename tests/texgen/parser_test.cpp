@@ -184,7 +184,7 @@ TEST(ScriptParser, RefusesWhatTheOperatorsCannotRun)
         {"empty", {}, 0, "before its record count"},
         {"marker only", {0x81}, 1, "before its record count"},
         {"no records", {0x81, 0x00}, 1, "no records"},
-        {"fewer records than counted", {0x81, 0x02, 0x13, 0x00, 0x00}, 5, "ends in its opcode"},
+        {"fewer records than counted", {0x81, 0x02, 0x13, 0x00, 0x00}, 5, "record 2 of 2, the script ends before its opcode"},
         {"no target", {0x81, 0x01, 0x13}, 3, "ends in its target"},
         {"target 8", {0x81, 0x01, 0x13, 0x08, 0x00}, 3, "target layer 8 is not one of 0 to 7"},
         {"source 200", {0x81, 0x01, 0x13, 0x00, 0xC8}, 4, "source layer 200"},
