@@ -244,6 +244,8 @@ TEST(SceneRecords, MeshRecordsCountCreationsAndCopyWholeMeshes)
     ASSERT_EQ(copy.indexCount, box.indexCount);
     EXPECT_EQ(copy.indices, box.indices);
     EXPECT_EQ(copy.normals, box.normals);
+    EXPECT_EQ(copy.uvs, box.uvs);
+    EXPECT_EQ(copy.uvs.size(), size_t(box.vertexCount) * 2);
     for (uint32_t v = 0; v < box.vertexCount; ++v) {
         EXPECT_EQ(copy.positions[v * 3], box.positions[v * 3] + 40.0f);
         EXPECT_EQ(copy.positions[v * 3 + 1], box.positions[v * 3 + 1]);
