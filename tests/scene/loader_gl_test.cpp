@@ -117,6 +117,8 @@ TEST_F(LoaderGl, MaterialListsSetBothUnits)
     b.box(1, 1, 1);
     b.material(0, 1, "gris.ptx", 2, "vel.ptx", 10, 2, 4);
     b.material(1, 0, "", 0, "");
+    b.box(2, 1, 1);
+    b.material(2, 2, "gris.ptx", 0, "", 1, 0, 0);
     Scene scene{};
     ASSERT_TRUE(loadScene(scene, parse(b.bytes()), textures));
     const SceneObject& textured = scene.objects[0];
@@ -166,6 +168,20 @@ TEST_F(LoaderGl, MaterialListsSetBothUnits)
     EXPECT_FALSE(unitState(GL_TEXTURE0_ARB).texturing);
     EXPECT_FALSE(unitState(GL_TEXTURE1_ARB).texturing);
     EXPECT_EQ(scene.objects[1].texture0, 0u);
+
+    // Sphere-mapped on unit 0, with a repeat of (1, 0, 0) that flattens t and r.
+    resetState();
+    glCallList(scene.objects[2].materialList);
+    const UnitState mapped = unitState(GL_TEXTURE0_ARB);
+    EXPECT_TRUE(mapped.texturing);
+    EXPECT_TRUE(mapped.genS);
+    EXPECT_TRUE(mapped.genT);
+    EXPECT_EQ(mapped.genMode, GL_SPHERE_MAP);
+    EXPECT_EQ(GLuint(mapped.bound), scene.objects[2].texture0);
+    EXPECT_EQ(mapped.matrix[0], 1.0f);
+    EXPECT_EQ(mapped.matrix[5], 0.0f);
+    EXPECT_EQ(mapped.matrix[10], 0.0f);
+    EXPECT_FALSE(unitState(GL_TEXTURE1_ARB).texturing);
 }
 
 TEST_F(LoaderGl, CopiesShareTheListTheirSourceHasWhenCopied)

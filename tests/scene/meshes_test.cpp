@@ -101,6 +101,13 @@ TEST(Cylinder, RingCountsFollowSinglePrecisionAccumulation)
         EXPECT_EQ(indices, cylinder.indexCount);
         EXPECT_TRUE(indicesInRange(cylinder));
         EXPECT_EQ(inwardTriangles(cylinder), 0) << c.segments << "," << c.rows;
+        // The count per ring, not only the product: ring 0 ends at vertex
+        // perRing - 1, ring 1 starts over at angle 0 one step higher.
+        EXPECT_EQ(position(cylinder, c.perRing - 1)[1], -1.0f) << c.segments << "," << c.rows;
+        EXPECT_GT(position(cylinder, c.perRing)[1], -1.0f) << c.segments << "," << c.rows;
+        EXPECT_EQ(cylinder.uvs[c.perRing * 2], 0.0f) << c.segments << "," << c.rows;
+        EXPECT_GT(cylinder.uvs[(c.perRing - 1) * 2], 0.0f) << c.segments << "," << c.rows;
+        EXPECT_LE(position(cylinder, v - 1)[1], 1.0f) << c.segments << "," << c.rows;
     }
 }
 

@@ -7,24 +7,6 @@
 #include <cstring>
 
 namespace {
-std::vector<uint8_t> fromHex(const char* hex)
-{
-    std::vector<uint8_t> bytes;
-    unsigned value = 0;
-    int digits = 0;
-    for (const char* p = hex; *p; ++p) {
-        int d = *p >= '0' && *p <= '9' ? *p - '0' : *p >= 'a' && *p <= 'f' ? *p - 'a' + 10 : -1;
-        if (d < 0) continue;
-        value = value * 16 + unsigned(d);
-        if (++digits == 2) {
-            bytes.push_back(uint8_t(value));
-            value = 0;
-            digits = 0;
-        }
-    }
-    return bytes;
-}
-
 // One record's bytes, without the stream's head.
 std::vector<uint8_t> recordBytes(const StreamBuilder& b)
 {
@@ -244,6 +226,8 @@ TEST(SceneRecords, MeshRecordsCountCreationsAndCopyWholeMeshes)
     ASSERT_EQ(copy.indexCount, box.indexCount);
     EXPECT_EQ(copy.indices, box.indices);
     EXPECT_EQ(copy.normals, box.normals);
+    EXPECT_EQ(copy.uvs, box.uvs);
+    EXPECT_EQ(copy.uvs.size(), size_t(box.vertexCount) * 2);
     for (uint32_t v = 0; v < box.vertexCount; ++v) {
         EXPECT_EQ(copy.positions[v * 3], box.positions[v * 3] + 40.0f);
         EXPECT_EQ(copy.positions[v * 3 + 1], box.positions[v * 3 + 1]);

@@ -148,3 +148,50 @@ TEST_F(Renderer, BuffersAndListsDrawTheSamePixelsAsImmediateCalls)
     }
     std::copy(original.begin(), original.end(), image);
 }
+
+TEST_F(Renderer, NothingIsResetBetweenScenes)
+{
+    const AssetDirectory textures = testDirectory({"gris.ptx"});
+    uint32_t* image = getTexture(textures.rows[0]);
+    const std::vector<uint32_t> original(image, image + TexturePixels);
+    for (int i = 0; i < TexturePixels; ++i) image[i] = uint32_t(i * 2654435761u) & 0x00FFFFFF;
+    // Slot 1: one light and a box without a material.
+    StreamBuilder plain;
+    plain.light(0, 10, 20, 1, 1, 1, 0.1f, 0.5f, 0.2f);
+    plain.box(0, 4, 4);
+    ASSERT_TRUE(loadScene(scenes[1], parse(plain.bytes()), textures));
+    // Slot 0: three lights and a textured box, repeated three times.
+    StreamBuilder lit;
+    lit.light(0, 10, 20, 1, 1, 1, 0.1f, 0.5f, 0.2f);
+    lit.light(-20, 0, 10, 1.0f, 0.4f, 0.1f, 0.0f, 0.9f, 0.5f);
+    lit.light(20, -10, 10, 0.1f, 0.4f, 1.0f, 0.0f, 0.9f, 0.5f);
+    lit.box(0, 4, 4);
+    lit.material(0, 1, "gris.ptx", 0, "", 3, 3, 1);
+    load(lit, textures);   // also prepares slot 1's geometry
+    scenes[1].path = scenes[0].path;
+
+    for (SceneSubmission mode : {SubmitImmediate, SubmitCompiledLists, SubmitBuffers}) {
+        setSceneSubmission(mode);
+        drawFrame(0, 500);
+        const std::vector<uint8_t> after = drawFrame(1, 500);
+        // Slot 0's extra lights stay on and its texture stays bound, repeated, on unit 0.
+        EXPECT_TRUE(glIsEnabled(GL_LIGHT1)) << int(mode);
+        EXPECT_TRUE(glIsEnabled(GL_LIGHT2)) << int(mode);
+        ext::glActiveTextureARB(GL_TEXTURE0_ARB);
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D)) << int(mode);
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(GLuint(bound), scenes[0].objects[0].texture0) << int(mode);
+        GLfloat matrix[16];
+        glGetFloatv(GL_TEXTURE_MATRIX, matrix);
+        EXPECT_EQ(matrix[0], 3.0f) << int(mode);
+        // And that is what slot 1's box looks like: without it the frame differs.
+        glDisable(GL_LIGHT1);
+        glDisable(GL_LIGHT2);
+        glDisable(GL_TEXTURE_2D);
+        const std::vector<uint8_t> alone = drawFrame(1, 500);
+        EXPECT_GT(litPixels(alone), 1000) << int(mode);
+        EXPECT_FALSE(alone == after) << int(mode);
+    }
+    std::copy(original.begin(), original.end(), image);
+}
