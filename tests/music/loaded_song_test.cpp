@@ -45,12 +45,12 @@ std::vector<uint8_t> stream()
             m.u8(cell.note == 255 ? 97 : cell.note).u8(cell.instrument).u8(cell.volume).u8(cell.effect).u8(cell.parameter);
         }
     }
-    SampleSpec s;
+    SampleDesc s;
     s.length = 4000;
     s.loopStart = 1000;
     s.loopLength = 2000;
     s.type = 0x11;   // 16-bit, forward loop
-    instrument(m, InstrumentSpec{{s}});
+    instrument(m, InstrumentDesc{{s}});
     int16_t previous = 0;
     for (int16_t v : loopTone()) {
         m.u16(uint16_t(v - previous));
@@ -61,10 +61,10 @@ std::vector<uint8_t> stream()
 
 TestSong built()
 {
-    TestSong spec;
-    spec.channels = 2;
-    spec.speed = 3;
-    spec.bpm = 130;
+    TestSong desc;
+    desc.channels = 2;
+    desc.speed = 3;
+    desc.bpm = 130;
     TestSample s;
     s.frames = loopTone();
     s.loopMode = LoopForward;
@@ -72,11 +72,11 @@ TestSong built()
     s.loopLength = 1000;
     s.finetune = -28;
     s.relativeNote = 29;
-    spec.instruments.push_back({{s}, {}, 0});
+    desc.instruments.push_back({{s}, {}, 0});
     for (int c = 0; c < 2; ++c)
         for (int r = 0; r < 64; ++r)
-            if (cellAt(c, r).note) spec.cells.push_back({0, r, c, cellAt(c, r)});
-    return spec;
+            if (cellAt(c, r).note) desc.cells.push_back({0, r, c, cellAt(c, r)});
+    return desc;
 }
 
 std::vector<int16_t> render(Song* song, int blocks)

@@ -138,8 +138,8 @@ TEST(Loader, InstrumentWithoutSamplesSkipsItsHeaderUnread)
     ModuleBytes m = header(h);
     emptyPattern(m, 1);
     m.u16(0).fill(234, 0x77);   // header bytes that must not be read
-    InstrumentSpec two;
-    two.samples = {SampleSpec{20}};
+    InstrumentDesc two;
+    two.samples = {SampleDesc{20}};
     two.mapValue = 0;
     instrument(m, two);
     SongPtr song = load(m);
@@ -161,8 +161,8 @@ TEST(Loader, InstrumentHeaderFields)
     h.instruments = 2;
     ModuleBytes m = header(h);
     emptyPattern(m, 1);
-    InstrumentSpec a;
-    a.samples = {SampleSpec{8}, SampleSpec{8}};
+    InstrumentDesc a;
+    a.samples = {SampleDesc{8}, SampleDesc{8}};
     a.mapValue = 1;
     a.volumePoints = 1;   // below 2: the volume envelope is switched off
     a.volumeType = 5;
@@ -170,8 +170,8 @@ TEST(Loader, InstrumentHeaderFields)
     a.panningType = 3;
     a.fadeout = 0x8123;   // doubled in 16 bits
     instrument(m, a);
-    InstrumentSpec b;
-    b.samples = {SampleSpec{8}};
+    InstrumentDesc b;
+    b.samples = {SampleDesc{8}};
     b.volumePoints = 4;
     b.volumeType = 1;
     b.panningPoints = 0;
@@ -207,7 +207,7 @@ TEST(Loader, SampleLoopsAndLengths)
 {
     struct Case {
         const char* what;
-        SampleSpec in;
+        SampleDesc in;
         uint8_t loopMode;
         uint32_t length, loopStart, loopLength;
         uint8_t bits;
@@ -228,9 +228,9 @@ TEST(Loader, SampleLoopsAndLengths)
         h.instruments = 1;
         ModuleBytes m = header(h);
         emptyPattern(m, 1);
-        InstrumentSpec spec;
-        spec.samples = {c.in};
-        instrument(m, spec);
+        InstrumentDesc desc;
+        desc.samples = {c.in};
+        instrument(m, desc);
         SongPtr song = load(m);
         ASSERT_TRUE(song) << c.what;
         const Sample* s = song->instruments[0].samples[0];
@@ -260,11 +260,11 @@ TEST(Loader, CallbackOutputBecomesSampleData)
     h.instruments = 2;
     ModuleBytes m = header(h);
     emptyPattern(m, 1);
-    InstrumentSpec a;
-    a.samples = {SampleSpec{8, 0, 0, 0x10}, SampleSpec{0}, SampleSpec{6, 0, 0, 0x00}};
+    InstrumentDesc a;
+    a.samples = {SampleDesc{8, 0, 0, 0x10}, SampleDesc{0}, SampleDesc{6, 0, 0, 0x00}};
     instrument(m, a);
-    InstrumentSpec b;
-    b.samples = {SampleSpec{4, 0, 0, 0x10}};
+    InstrumentDesc b;
+    b.samples = {SampleDesc{4, 0, 0, 0x10}};
     instrument(m, b);
     SongPtr song = load(m);
     ASSERT_TRUE(song);
@@ -293,8 +293,8 @@ TEST(Loader, StreamSampleDataIsDeltaDecoded)
     h.instruments = 1;
     ModuleBytes m = header(h);
     emptyPattern(m, 1);
-    InstrumentSpec a;
-    a.samples = {SampleSpec{5, 0, 0, 0x00}, SampleSpec{8, 2, 6, 0x11}};
+    InstrumentDesc a;
+    a.samples = {SampleDesc{5, 0, 0, 0x00}, SampleDesc{8, 2, 6, 0x11}};
     instrument(m, a);
     m.raw({1, 1, 0xFD, 127, 127});                        // 8-bit deltas
     m.u16(1000).u16(uint16_t(-3000)).u16(32767).u16(32767);   // 16-bit deltas
@@ -315,11 +315,11 @@ TEST(Loader, RejectsStreamsBeyondThePlayersLimits)
         ModuleBytes stream;
         bool loads;
     };
-    auto withHeader = [](SongHeader h, std::vector<uint8_t> cells, std::vector<InstrumentSpec> instruments) {
+    auto withHeader = [](SongHeader h, std::vector<uint8_t> cells, std::vector<InstrumentDesc> instruments) {
         h.instruments = uint16_t(instruments.size());
         ModuleBytes m = header(h);
         m.raw(cells).fill(size_t(h.channels) * 64 - (cells.empty() ? 0 : 1), 0x80);   // cells: at most one
-        for (const InstrumentSpec& i : instruments) instrument(m, i);
+        for (const InstrumentDesc& i : instruments) instrument(m, i);
         return m;
     };
     SongHeader plain;
@@ -330,13 +330,13 @@ TEST(Loader, RejectsStreamsBeyondThePlayersLimits)
     orders257.orders.assign(257, 0);
     noLinear.flags = 0;
     otherFlags.flags = 0x0003;
-    auto samples = [](std::vector<SampleSpec> s) {
-        InstrumentSpec i;
+    auto samples = [](std::vector<SampleDesc> s) {
+        InstrumentDesc i;
         i.samples = s;
         return i;
     };
-    const std::vector<SampleSpec> sixteen(16, SampleSpec{2});
-    const std::vector<SampleSpec> seventeen(17, SampleSpec{2});
+    const std::vector<SampleDesc> sixteen(16, SampleDesc{2});
+    const std::vector<SampleDesc> seventeen(17, SampleDesc{2});
     const Case cases[] = {
         {"32 channels", withHeader(channels32, {}, {}), true},
         {"33 channels", withHeader(channels33, {}, {}), false},
@@ -352,11 +352,11 @@ TEST(Loader, RejectsStreamsBeyondThePlayersLimits)
         {"16 samples", withHeader(plain, {}, {samples(sixteen)}), true},
         {"17 samples", withHeader(plain, {}, {samples(seventeen)}), false},
         {"17 samples in the last instrument", withHeader(plain, {}, {samples(sixteen), samples(seventeen)}), false},
-        {"forward loop past the end", withHeader(plain, {}, {samples({SampleSpec{100, 61, 40, 0x01}})}), false},
-        {"ping-pong loop past the end", withHeader(plain, {}, {samples({SampleSpec{200, 100, 102, 0x12}})}), false},
-        {"loop start past the end", withHeader(plain, {}, {samples({SampleSpec{100, 0xFFFFFFF0, 0x20, 0x01}})}), false},
+        {"forward loop past the end", withHeader(plain, {}, {samples({SampleDesc{100, 61, 40, 0x01}})}), false},
+        {"ping-pong loop past the end", withHeader(plain, {}, {samples({SampleDesc{200, 100, 102, 0x12}})}), false},
+        {"loop start past the end", withHeader(plain, {}, {samples({SampleDesc{100, 0xFFFFFFF0, 0x20, 0x01}})}), false},
         {"more sample frames than the song may hold",
-         withHeader(plain, {}, {samples({SampleSpec{MaxSongFrames, 0, 0, 0x00}, SampleSpec{2}})}), false},
+         withHeader(plain, {}, {samples({SampleDesc{MaxSongFrames, 0, 0, 0x00}, SampleDesc{2}})}), false},
     };
     for (const Case& c : cases) {
         SongPtr song = load(c.stream);
@@ -375,8 +375,8 @@ TEST(Loader, EveryStreamThatEndsEarlyFails)
     ModuleBytes withCallback = header(h);
     withCallback.raw({0x83, 49, 1, 60, 2, 3, 4, 5}).fill(62, 0x80);
     ModuleBytes withStream = withCallback;
-    InstrumentSpec a, b;
-    a.samples = {SampleSpec{4, 0, 0, 0x10}, SampleSpec{3, 1, 1, 0x01}};
+    InstrumentDesc a, b;
+    a.samples = {SampleDesc{4, 0, 0, 0x10}, SampleDesc{3, 1, 1, 0x01}};
     b.samples = {};
     instrument(withCallback, a);
     withCallback.u16(0).fill(234, 0);

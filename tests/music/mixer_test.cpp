@@ -20,9 +20,9 @@ struct SampleDeleter {
 };
 using SamplePtr = std::unique_ptr<Sample, SampleDeleter>;
 
-SamplePtr makeSample(const TestSample& spec)
+SamplePtr makeSample(const TestSample& desc)
 {
-    return SamplePtr(buildTestSample(spec));
+    return SamplePtr(buildTestSample(desc));
 }
 
 // Frame values 0, 100, 200, ...: the interpolated value tells the position.
@@ -56,11 +56,11 @@ Voice& startVoice(int slot, const Sample* sample, uint64_t step, int left, int r
 // boundary cases as a module reaches them.
 TestSong oneNote(const TestSample& sample, uint8_t note)
 {
-    TestSong spec;
-    spec.channels = 1;
-    spec.instruments.push_back({{sample}, {}, 0});
-    spec.cells = {{0, 0, 0, PatternCell{note, 1, 0, 0, 0}}};
-    return spec;
+    TestSong desc;
+    desc.channels = 1;
+    desc.instruments.push_back({{sample}, {}, 0});
+    desc.cells = {{0, 0, 0, PatternCell{note, 1, 0, 0, 0}}};
+    return desc;
 }
 
 class Mixer : public ::testing::Test {
@@ -378,10 +378,10 @@ TEST(MixRun, TheVectorisedRunGivesThePlainRunsFloats)
                     const uint32_t fraction = uint32_t(random());
                     const uint64_t travel = uint64_t(frames - 1) * step + fraction;
                     const uint32_t length = uint32_t(travel >> 32) + 1;
-                    TestSample spec;
+                    TestSample desc;
                     for (uint32_t i = 0; i < length; ++i)
-                        spec.frames.push_back(int16_t(std::uniform_int_distribution<int>(-32768, 32767)(random)));
-                    SamplePtr sample = makeSample(spec);
+                        desc.frames.push_back(int16_t(std::uniform_int_distribution<int>(-32768, 32767)(random)));
+                    SamplePtr sample = makeSample(desc);
 
                     MixRun run{};
                     run.data = sample->data;
@@ -423,13 +423,13 @@ TEST_F(Mixer, TheVectorisedLoopGivesThePlainLoopsFloats)
     auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     std::vector<SamplePtr> samples;
     for (int k = 0; k < 12; ++k) {
-        TestSample spec;
+        TestSample desc;
         const int length = uniform(1, 3000);
-        for (int i = 0; i < length; ++i) spec.frames.push_back(int16_t(uniform(-32768, 32767)));
-        spec.loopMode = uint8_t(1 << uniform(0, 2));
-        spec.loopStart = uint32_t(uniform(0, length - 1));
-        spec.loopLength = uint32_t(uniform(1, length - int(spec.loopStart)));
-        samples.push_back(makeSample(spec));
+        for (int i = 0; i < length; ++i) desc.frames.push_back(int16_t(uniform(-32768, 32767)));
+        desc.loopMode = uint8_t(1 << uniform(0, 2));
+        desc.loopStart = uint32_t(uniform(0, length - 1));
+        desc.loopLength = uint32_t(uniform(1, length - int(desc.loopStart)));
+        samples.push_back(makeSample(desc));
     }
     for (int round = 0; round < 40; ++round) {
         resetPlayer();

@@ -36,7 +36,7 @@ inline ModuleBytes header(const SongHeader& h)
 // A pattern of empty packed cells.
 inline void emptyPattern(ModuleBytes& m, int channels) { m.fill(size_t(channels) * 64, 0x80); }
 
-struct SampleSpec {
+struct SampleDesc {
     uint32_t length = 0, loopStart = 0, loopLength = 0;
     uint8_t type = 0x10;
     uint8_t volume = 64;
@@ -45,23 +45,23 @@ struct SampleSpec {
     int8_t relativeNote = 29;
 };
 
-struct InstrumentSpec {
-    std::vector<SampleSpec> samples;
+struct InstrumentDesc {
+    std::vector<SampleDesc> samples;
     uint8_t mapValue = 0;
     uint8_t volumePoints = 0, panningPoints = 0, volumeType = 0, panningType = 0;
     uint16_t fadeout = 0;
 };
 
-inline void instrument(ModuleBytes& m, const InstrumentSpec& spec)
+inline void instrument(ModuleBytes& m, const InstrumentDesc& desc)
 {
-    m.u16(uint32_t(spec.samples.size()));
-    m.u32(40).fill(96, spec.mapValue);
+    m.u16(uint32_t(desc.samples.size()));
+    m.u32(40).fill(96, desc.mapValue);
     for (int i = 0; i < 48; ++i) m.u8(i + 1);   // volume envelope bytes, stored as read
     m.fill(48, 0xAB);
-    m.u8(spec.volumePoints).u8(spec.panningPoints).u8(1).u8(2).u8(3).u8(4).u8(5).u8(6);
-    m.u8(spec.volumeType).u8(spec.panningType).u8(7).u8(8).u8(9).u8(10);
-    m.u16(spec.fadeout).fill(22, 0xCD);
-    for (const SampleSpec& s : spec.samples)
+    m.u8(desc.volumePoints).u8(desc.panningPoints).u8(1).u8(2).u8(3).u8(4).u8(5).u8(6);
+    m.u8(desc.volumeType).u8(desc.panningType).u8(7).u8(8).u8(9).u8(10);
+    m.u16(desc.fadeout).fill(22, 0xCD);
+    for (const SampleDesc& s : desc.samples)
         m.u32(s.length).u32(s.loopStart).u32(s.loopLength).u8(s.volume).u8(uint8_t(s.finetune)).u8(s.type)
             .u8(s.panning).u8(uint8_t(s.relativeNote));
 }

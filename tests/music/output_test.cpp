@@ -48,21 +48,21 @@ protected:
 // Something to hear: a note every 8 rows on two channels, 130 BPM, speed 3.
 TestSong tune()
 {
-    TestSong spec;
-    spec.channels = 2;
-    spec.speed = 3;
-    spec.bpm = 130;
+    TestSong desc;
+    desc.channels = 2;
+    desc.speed = 3;
+    desc.bpm = 130;
     TestSample s;
     for (int i = 0; i < 3000; ++i) s.frames.push_back(int16_t((i * 37) % 20000 - 10000));
     s.loopMode = LoopForward;
     s.loopStart = 1000;
     s.loopLength = 2000;
-    spec.instruments.push_back({{s}, {}, 0});
+    desc.instruments.push_back({{s}, {}, 0});
     for (int r = 0; r < 64; r += 8) {
-        spec.cells.push_back({0, r, 0, PatternCell{uint8_t(49 + r / 8), 1, 0, 0, 0}});
-        spec.cells.push_back({0, r + 4, 1, PatternCell{61, 1, 0x30, 0x08, uint8_t(r * 4)}});
+        desc.cells.push_back({0, r, 0, PatternCell{uint8_t(49 + r / 8), 1, 0, 0, 0}});
+        desc.cells.push_back({0, r + 4, 1, PatternCell{61, 1, 0x30, 0x08, uint8_t(r * 4)}});
     }
-    return spec;
+    return desc;
 }
 
 bool waitFor(int ms, bool (*condition)(const Song*), const Song* song)
@@ -78,8 +78,8 @@ bool waitFor(int ms, bool (*condition)(const Song*), const Song* song)
 
 TEST_F(Output, TheClockGains19MillisecondsPerBlockAt130Bpm)
 {
-    TestSong spec = tune();
-    PlayingSong playing(spec);
+    TestSong desc = tune();
+    PlayingSong playing(desc);
     SongBlock block{};
     for (int k = 0; k < 100; ++k) {
         ASSERT_TRUE(renderNextBlock(&block));
@@ -91,9 +91,9 @@ TEST_F(Output, TheClockGains19MillisecondsPerBlockAt130Bpm)
 
 TEST_F(Output, ATempoChangeTakesItsLengthAtOnce)
 {
-    TestSong spec = tune();
-    spec.cells.push_back({0, 0, 1, PatternCell{0, 0, 0, 0x0F, 0x20}});
-    PlayingSong playing(spec);
+    TestSong desc = tune();
+    desc.cells.push_back({0, 0, 1, PatternCell{0, 0, 0, 0x0F, 0x20}});
+    PlayingSong playing(desc);
     SongBlock block{};
     ASSERT_TRUE(renderNextBlock(&block));
     EXPECT_EQ(playing.song->tickFrames, 3445);

@@ -18,11 +18,11 @@ PatternCell cell(uint8_t note, uint8_t instrument, uint8_t volume = 0, uint8_t e
 // One instrument with one long constant sample, relative note 0: note 49 plays at 8363 Hz.
 TestSong oneInstrument(int channels = 2, int speed = 3, int16_t value = 8000)
 {
-    TestSong spec;
-    spec.channels = channels;
-    spec.speed = speed;
-    spec.instruments.push_back({{constantSample(20000, value)}, {}, 0});
-    return spec;
+    TestSong desc;
+    desc.channels = channels;
+    desc.speed = speed;
+    desc.instruments.push_back({{constantSample(20000, value)}, {}, 0});
+    return desc;
 }
 
 }  // namespace
@@ -47,18 +47,18 @@ TEST(SetBpm, TickLengths)
 TEST(Sequencer, SongOfSixteenChannelsRowThreeOfItsFirstPattern)
 {
     // Channel 7: pan 0x50 by effect 8 on row 0, then note 53, instrument 4, volume byte 0x22 on row 3.
-    TestSong spec;
-    spec.channels = 16;
-    spec.speed = 3;
-    spec.bpm = 130;
+    TestSong desc;
+    desc.channels = 16;
+    desc.speed = 3;
+    desc.bpm = 130;
     for (int i = 0; i < 4; ++i) {
         TestSample s = constantSample(4000, 1000);
         s.finetune = -28;
         s.relativeNote = 29;
-        spec.instruments.push_back({{s}, {}, 0});
+        desc.instruments.push_back({{s}, {}, 0});
     }
-    spec.cells = {{0, 0, 7, cell(0, 0, 0, 8, 0x50)}, {0, 3, 7, cell(53, 4, 0x22)}};
-    PlayingSong playing(spec);
+    desc.cells = {{0, 0, 7, cell(0, 0, 0, 8, 0x50)}, {0, 3, 7, cell(53, 4, 0x22)}};
+    PlayingSong playing(desc);
     EXPECT_EQ(playing.song->tickFrames, 848);
 
     playing.ticks(1);
@@ -88,9 +88,9 @@ TEST(Sequencer, SongOfSixteenChannelsRowThreeOfItsFirstPattern)
 
 TEST(Sequencer, RetriggerMovesTheSoundingNoteToThePartnerSlot)
 {
-    TestSong spec = oneInstrument(2, 1);
-    spec.cells = {{0, 0, 0, cell(49, 1)}, {0, 1, 0, cell(49, 0)}, {0, 2, 0, cell(49, 0)}};
-    PlayingSong playing(spec);
+    TestSong desc = oneInstrument(2, 1);
+    desc.cells = {{0, 0, 0, cell(49, 1)}, {0, 1, 0, cell(49, 0)}, {0, 2, 0, cell(49, 0)}};
+    PlayingSong playing(desc);
     float mix[2 * 256] = {};
 
     playing.ticks(1);
@@ -145,9 +145,9 @@ TEST(Sequencer, KeyOff)
         {"note on a channel that never had an instrument", {cell(49, 0), cell(0, 0), cell(0, 0)}, 0},
     };
     for (const auto& c : cases) {
-        TestSong spec = oneInstrument(1, 1);
-        for (int r = 0; r < 3; ++r) spec.cells.push_back({0, r, 0, c.rows[r]});
-        PlayingSong playing(spec);
+        TestSong desc = oneInstrument(1, 1);
+        for (int r = 0; r < 3; ++r) desc.cells.push_back({0, r, 0, c.rows[r]});
+        PlayingSong playing(desc);
         playing.ticks(3);
         const Voice& v = *channels[0].voice;
         EXPECT_EQ(v.volume, c.volumeAfter) << c.name;
@@ -164,10 +164,10 @@ TEST(Sequencer, KeyOff)
 
 TEST(Sequencer, FadeoutAfterKeyOffLowersTheFadeEveryTick)
 {
-    TestSong spec = oneInstrument(1, 3);
-    spec.instruments[0].fadeout = 10000;
-    spec.cells = {{0, 0, 0, cell(49, 1)}, {0, 1, 0, cell(255, 0)}};
-    PlayingSong playing(spec);
+    TestSong desc = oneInstrument(1, 3);
+    desc.instruments[0].fadeout = 10000;
+    desc.cells = {{0, 0, 0, cell(49, 1)}, {0, 1, 0, cell(255, 0)}};
+    PlayingSong playing(desc);
     playing.ticks(4);
     EXPECT_EQ(channels[0].fade, 65536 - 10000);
     playing.ticks(2);
@@ -185,9 +185,9 @@ TEST(Sequencer, SpeedAndTempoEffect)
         int tickFrames;
     } cases[] = {{0x00, 0, 125, 882}, {0x1F, 31, 125, 882}, {0x20, 3, 32, 3445}, {0x80, 3, 128, 861}};
     for (const auto& c : cases) {
-        TestSong spec = oneInstrument(1, 3);
-        spec.cells = {{0, 0, 0, cell(0, 0, 0, 0x0F, c.parameter)}};
-        PlayingSong playing(spec);
+        TestSong desc = oneInstrument(1, 3);
+        desc.cells = {{0, 0, 0, cell(0, 0, 0, 0x0F, c.parameter)}};
+        PlayingSong playing(desc);
         playing.ticks(1);
         EXPECT_EQ(playing.song->speed, c.speed) << int(c.parameter);
         EXPECT_EQ(playing.song->bpm, c.bpm) << int(c.parameter);
@@ -195,9 +195,9 @@ TEST(Sequencer, SpeedAndTempoEffect)
     }
 
     // Speed 0: every tick is a row tick.
-    TestSong spec = oneInstrument(1, 3);
-    spec.cells = {{0, 0, 0, cell(0, 0, 0, 0x0F, 0)}};
-    PlayingSong playing(spec);
+    TestSong desc = oneInstrument(1, 3);
+    desc.cells = {{0, 0, 0, cell(0, 0, 0, 0x0F, 0)}};
+    PlayingSong playing(desc);
     playing.ticks(4);
     EXPECT_EQ(playing.song->row, 3);
     EXPECT_EQ(playing.song->tick, 0);
@@ -205,9 +205,9 @@ TEST(Sequencer, SpeedAndTempoEffect)
 
 TEST(Sequencer, Arpeggio037)
 {
-    TestSong spec = oneInstrument(1, 3);
-    spec.cells = {{0, 0, 0, cell(49, 1, 0, 0x00, 0x37)}};
-    PlayingSong playing(spec);
+    TestSong desc = oneInstrument(1, 3);
+    desc.cells = {{0, 0, 0, cell(49, 1, 0, 0x00, 0x37)}};
+    PlayingSong playing(desc);
     // The note, +3 and +7 semitones, then the next row's plain note again.
     const int64_t frequencies[] = {8363, 9945, 12530, 8363};
     const int offsets[] = {0, 192, 448, 0};
@@ -239,11 +239,11 @@ TEST(Sequencer, VolumeColumnOverARow)
         {0xE3, 40, 250, true, {253, 256, 259}}, // carried past 255, clamped only on the voice
     };
     for (const auto& c : cases) {
-        TestSong spec = oneInstrument(1, 3);
-        spec.instruments[0].samples[0].volume = c.sampleVolume;
-        spec.instruments[0].samples[0].panning = c.sampleOrPan;
-        spec.cells = {{0, 0, 0, cell(49, 1, c.volumeByte)}};
-        PlayingSong playing(spec);
+        TestSong desc = oneInstrument(1, 3);
+        desc.instruments[0].samples[0].volume = c.sampleVolume;
+        desc.instruments[0].samples[0].panning = c.sampleOrPan;
+        desc.cells = {{0, 0, 0, cell(49, 1, c.volumeByte)}};
+        PlayingSong playing(desc);
         for (int t = 0; t < 3; ++t) {
             playing.ticks(1);
             EXPECT_EQ(c.pan ? channels[0].pan : channels[0].volume, c.afterTick[t])
@@ -257,9 +257,9 @@ TEST(Sequencer, VolumeColumnOverARow)
 
 TEST(Sequencer, TonePortamentoKeepsTheSoundingVoice)
 {
-    TestSong spec = oneInstrument(1, 1);
-    spec.cells = {{0, 0, 0, cell(49, 1)}, {0, 1, 0, cell(61, 0, 0xF3)}, {0, 2, 0, cell(73, 0, 0, 0x03, 0x10)}};
-    PlayingSong playing(spec);
+    TestSong desc = oneInstrument(1, 1);
+    desc.cells = {{0, 0, 0, cell(49, 1)}, {0, 1, 0, cell(61, 0, 0xF3)}, {0, 2, 0, cell(73, 0, 0, 0x03, 0x10)}};
+    PlayingSong playing(desc);
     playing.ticks(1);
     float mix[2 * 100] = {};
     mixVoices(mix, 100);
@@ -285,12 +285,12 @@ TEST(Sequencer, PortamentoWithAnInstrumentStillResetsVolumeAndPan)
     // Effect 5 as effect 3: the cell's instrument 2 and note 61 change
     // neither the instrument nor the pitch, but the instrument resets the
     // channel's volume and pan from the sample it finds, instrument 1's.
-    TestSong spec = oneInstrument(1, 1);
-    spec.instruments[0].samples[0].panning = 200;
-    spec.instruments.push_back({{constantSample(100, 1)}, {}, 0});
-    spec.instruments[1].samples[0].volume = 10;
-    spec.cells = {{0, 0, 0, cell(49, 1)}, {0, 1, 0, cell(0, 0, 0x20, 0x08, 0x10)}, {0, 2, 0, cell(61, 2, 0, 0x05, 0)}};
-    PlayingSong playing(spec);
+    TestSong desc = oneInstrument(1, 1);
+    desc.instruments[0].samples[0].panning = 200;
+    desc.instruments.push_back({{constantSample(100, 1)}, {}, 0});
+    desc.instruments[1].samples[0].volume = 10;
+    desc.cells = {{0, 0, 0, cell(49, 1)}, {0, 1, 0, cell(0, 0, 0x20, 0x08, 0x10)}, {0, 2, 0, cell(61, 2, 0, 0x05, 0)}};
+    PlayingSong playing(desc);
     playing.ticks(2);
     EXPECT_EQ(channels[0].volume, 16);
     EXPECT_EQ(channels[0].pan, 0x10);
@@ -308,11 +308,11 @@ TEST(Sequencer, LookupsThatFindNothingPlayTheEmptySample)
 {
     // Instrument 5 of 1, and a sample map entry of 16.
     for (int variant = 0; variant < 2; ++variant) {
-        TestSong spec = oneInstrument(1, 1);
-        spec.instruments[0].sampleMap.assign(96, 0);
-        spec.instruments[0].sampleMap[60] = 16;
-        spec.cells = {{0, 0, 0, cell(49, 1)}, {0, 1, 0, variant == 0 ? cell(49, 5) : cell(61, 1)}};
-        PlayingSong playing(spec);
+        TestSong desc = oneInstrument(1, 1);
+        desc.instruments[0].sampleMap.assign(96, 0);
+        desc.instruments[0].sampleMap[60] = 16;
+        desc.cells = {{0, 0, 0, cell(49, 1)}, {0, 1, 0, variant == 0 ? cell(49, 5) : cell(61, 1)}};
+        PlayingSong playing(desc);
         playing.ticks(2);
         EXPECT_EQ(channels[0].voice->sample, &emptySample) << variant;
         float mix[2 * 256] = {};
@@ -325,11 +325,11 @@ TEST(Sequencer, LookupsThatFindNothingPlayTheEmptySample)
 
 TEST(Sequencer, TheOrderTableStartsAgainKeepingSpeedAndTempo)
 {
-    TestSong spec = oneInstrument(1, 1);
-    spec.orders = {0, 1};
-    spec.patterns = 2;
-    spec.cells = {{1, 63, 0, cell(0, 0, 0, 0x0F, 2)}, {1, 62, 0, cell(0, 0, 0, 0x0F, 0x40)}};
-    PlayingSong playing(spec);
+    TestSong desc = oneInstrument(1, 1);
+    desc.orders = {0, 1};
+    desc.patterns = 2;
+    desc.cells = {{1, 63, 0, cell(0, 0, 0, 0x0F, 2)}, {1, 62, 0, cell(0, 0, 0, 0x0F, 0x40)}};
+    PlayingSong playing(desc);
     playing.ticks(64);
     EXPECT_EQ(playing.song->orderPos, 0);
     EXPECT_EQ(playing.song->row, 63);
@@ -347,9 +347,9 @@ TEST(Sequencer, TheOrderTableStartsAgainKeepingSpeedAndTempo)
 
 TEST(Sequencer, EveryRowReappliesVolumeAndPitch)
 {
-    TestSong spec = oneInstrument(1, 1);
-    spec.cells = {{0, 0, 0, cell(49, 1)}};
-    PlayingSong playing(spec);
+    TestSong desc = oneInstrument(1, 1);
+    desc.cells = {{0, 0, 0, cell(49, 1)}};
+    PlayingSong playing(desc);
     playing.ticks(1);
     float mix[2 * 256] = {};
     mixVoices(mix, 256);
@@ -367,10 +367,10 @@ TEST(Sequencer, EveryRowReappliesVolumeAndPitch)
 TEST(Sequencer, TheStepFollowsTheSampleRate)
 {
     // The same note at one rate after another: each play takes its own rate's step.
-    TestSong spec = oneInstrument(1, 1);
-    spec.cells = {{0, 0, 0, cell(49, 1)}};
+    TestSong desc = oneInstrument(1, 1);
+    desc.cells = {{0, 0, 0, cell(49, 1)}};
     for (const int rate : {44100, 22050, 22050, 48000, 44100}) {
-        PlayingSong playing(spec, rate);
+        PlayingSong playing(desc, rate);
         playing.ticks(2);
         EXPECT_EQ(voices[0].step, stepFor(8363, rate)) << rate;
     }

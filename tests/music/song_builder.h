@@ -41,21 +41,21 @@ struct TestSong {
     std::vector<TestInstrument> instruments;
 };
 
-Song* buildSong(const TestSong& spec);
+Song* buildSong(const TestSong& desc);
 
 // A sample of `frames` frames, every one `value`.
 TestSample constantSample(int frames, int16_t value);
 
 
 // One sample record as the loader builds it; release with freeTestSample.
-Sample* buildTestSample(const TestSample& spec);
+Sample* buildTestSample(const TestSample& desc);
 void freeTestSample(Sample* sample);
 
 // A built song reset for playback as playSong resets it (offline: no device,
 // no thread), released when it goes out of scope.
 struct PlayingSong {
     Song* song;
-    explicit PlayingSong(const TestSong& spec, int sampleRate = 44100);
+    explicit PlayingSong(const TestSong& desc, int sampleRate = 44100);
     ~PlayingSong();
     PlayingSong(const PlayingSong&) = delete;
     PlayingSong& operator=(const PlayingSong&) = delete;

@@ -49,12 +49,12 @@ std::vector<uint8_t> smallStream()
     ModuleBytes m = header(h);
     m.u8(0x83).u8(49).u8(1).u8(0x98).u8(0x0F).u8(0x20);
     m.fill(62, 0x80);
-    SampleSpec s;
+    SampleDesc s;
     s.length = 200;
     s.loopStart = 0;
     s.loopLength = 200;
     s.type = 0x11;
-    instrument(m, InstrumentSpec{{s}});
+    instrument(m, InstrumentDesc{{s}});
     for (int i = 0; i < 100; ++i) m.u16(i < 50 ? 300 : uint16_t(-300));
     return m.bytes;
 }

@@ -14,12 +14,12 @@ namespace {
 
 TestSong exportedSong()
 {
-    TestSong spec;
-    spec.channels = 6;
-    spec.speed = 4;
-    spec.bpm = 140;
-    spec.orders = {0, 2, 1, 2};
-    spec.patterns = 2;   // pattern 2 is referenced but not stored: an empty one
+    TestSong desc;
+    desc.channels = 6;
+    desc.speed = 4;
+    desc.bpm = 140;
+    desc.orders = {0, 2, 1, 2};
+    desc.patterns = 2;   // pattern 2 is referenced but not stored: an empty one
     TestSample looped, pingPong, plain;
     for (int i = 0; i < 4410; ++i) {
         looped.frames.push_back(int16_t((i * 731) % 30000 - 15000));
@@ -34,16 +34,16 @@ TestSong exportedSong()
     pingPong.loopLength = 90;
     pingPong.finetune = -28;
     pingPong.relativeNote = 5;
-    spec.instruments.push_back({{looped, pingPong}, std::vector<uint8_t>(96, 0), 64});
-    spec.instruments[0].sampleMap[60] = 1;
-    spec.instruments.push_back({});   // no samples
-    spec.instruments.push_back({{plain}, {}, 0});
+    desc.instruments.push_back({{looped, pingPong}, std::vector<uint8_t>(96, 0), 64});
+    desc.instruments[0].sampleMap[60] = 1;
+    desc.instruments.push_back({});   // no samples
+    desc.instruments.push_back({{plain}, {}, 0});
     for (int r = 0; r < 64; r += 4) {
-        spec.cells.push_back({0, r, r % 6, PatternCell{uint8_t(40 + r / 4), 1, 0x40, 0, 0}});
-        spec.cells.push_back({1, r, (r + 1) % 6, PatternCell{61, 1, 0, 0x08, uint8_t(r * 4)}});
-        spec.cells.push_back({1, r + 2, 5, PatternCell{uint8_t(r == 8 ? 255 : 50), 3, 0, 0, 0}});
+        desc.cells.push_back({0, r, r % 6, PatternCell{uint8_t(40 + r / 4), 1, 0x40, 0, 0}});
+        desc.cells.push_back({1, r, (r + 1) % 6, PatternCell{61, 1, 0, 0x08, uint8_t(r * 4)}});
+        desc.cells.push_back({1, r + 2, 5, PatternCell{uint8_t(r == 8 ? 255 : 50), 3, 0, 0, 0}});
     }
-    return spec;
+    return desc;
 }
 
 }  // namespace

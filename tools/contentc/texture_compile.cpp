@@ -37,11 +37,11 @@ bool requiredColour(RecordReader& reader, const char* key, uint32_t* colour)
 }
 
 // "RRGGBB@POSITION,..." with 2 to 8 stops; a stop without @ sits at index x 8192.
-void writeRamp(RecordReader& reader, const TextureItemSpec& spec, ByteWriter& out)
+void writeRamp(RecordReader& reader, const TextureItemDesc& desc, ByteWriter& out)
 {
-    const Field* field = reader.find(spec.key);
+    const Field* field = reader.find(desc.key);
     if (!field) {
-        if (spec.optional) {
+        if (desc.optional) {
             out.u8(2);   // the default ramp: black at 0, white at 8192
             out.u32(0);
             out.u16(0);
@@ -86,17 +86,17 @@ void writeRamp(RecordReader& reader, const TextureItemSpec& spec, ByteWriter& ou
     out.raw(ramp.bytes.data(), ramp.bytes.size());
 }
 
-int64_t integerItem(RecordReader& reader, const TextureItemSpec& spec)
+int64_t integerItem(RecordReader& reader, const TextureItemDesc& desc)
 {
-    if (spec.optional) return reader.integerOr(spec.key, 0, spec.min, spec.max);
-    return reader.integer(spec.key, spec.min, spec.max);
+    if (desc.optional) return reader.integerOr(desc.key, 0, desc.min, desc.max);
+    return reader.integer(desc.key, desc.min, desc.max);
 }
 
-void writePacked(RecordReader& reader, const TextureItemSpec& spec, ByteWriter& out)
+void writePacked(RecordReader& reader, const TextureItemDesc& desc, ByteWriter& out)
 {
     uint32_t word = 0;
-    for (int p = 0; p < spec.partCount; ++p) {
-        const TexturePackedPart& part = spec.parts[p];
+    for (int p = 0; p < desc.partCount; ++p) {
+        const TexturePackedPart& part = desc.parts[p];
         int64_t max = (int64_t(1) << part.bits) - 1 + part.bias;
         int64_t value = reader.integer(part.key, part.min, max);
         word |= uint32_t(value - part.bias) << part.shift;
@@ -104,11 +104,11 @@ void writePacked(RecordReader& reader, const TextureItemSpec& spec, ByteWriter& 
     out.u32(word);
 }
 
-void writeAmount(RecordReader& reader, const TextureItemSpec& spec, ByteWriter& out)
+void writeAmount(RecordReader& reader, const TextureItemDesc& desc, ByteWriter& out)
 {
-    const Field* field = reader.find(spec.key);
+    const Field* field = reader.find(desc.key);
     if (!field) {
-        reader.error("'" + reader.record.name + "' needs the field '" + spec.key + "'");
+        reader.error("'" + reader.record.name + "' needs the field '" + desc.key + "'");
         return;
     }
     // 0x and eight hex digits give the bits themselves (for values no decimal writes).
@@ -120,34 +120,34 @@ void writeAmount(RecordReader& reader, const TextureItemSpec& spec, ByteWriter& 
     } else {
         double real = 0;
         if (!parseReal(v, &real)) {
-            reader.error(std::string("'") + spec.key + "' must be a number, found '" + v + "'");
+            reader.error(std::string("'") + desc.key + "' must be a number, found '" + v + "'");
             return;
         }
         // Halfway past the largest float rounds to infinity.
         if (std::isfinite(real) && std::fabs(real) >= 3.4028235677973366e38) {
-            reader.error(std::string("'") + spec.key + "' = " + v + " does not fit a single-precision float");
+            reader.error(std::string("'") + desc.key + "' = " + v + " does not fit a single-precision float");
             return;
         }
         value = float(real);
     }
     // The show refuses a script whose amount is no number.
     if (!std::isfinite(value)) {
-        reader.error(std::string("'") + spec.key + "' = " + v + " is not a finite number");
+        reader.error(std::string("'") + desc.key + "' = " + v + " is not a finite number");
         return;
     }
     out.f32(value);
 }
 
-void writeText(RecordReader& reader, const TextureItemSpec& spec, ByteWriter& out)
+void writeText(RecordReader& reader, const TextureItemDesc& desc, ByteWriter& out)
 {
-    const Field* field = reader.find(spec.key);
+    const Field* field = reader.find(desc.key);
     if (!field) {
         reader.error("'" + reader.record.name + "' needs the field 'text'");
         return;
     }
     const std::string& text = field->value;
-    if (text.size() > size_t(spec.max)) {
-        reader.error("text of " + std::to_string(text.size()) + " characters; at most " + std::to_string(spec.max));
+    if (text.size() > size_t(desc.max)) {
+        reader.error("text of " + std::to_string(text.size()) + " characters; at most " + std::to_string(desc.max));
         return;
     }
     for (unsigned char c : text) {
@@ -175,25 +175,25 @@ uint32_t layerField(RecordReader& reader, const char* key, bool optional = false
     return layer >= 0 && layer < TextureLayerCount ? uint32_t(layer) : 0;
 }
 
-void writeItem(RecordReader& reader, const TextureItemSpec& spec, ByteWriter& out)
+void writeItem(RecordReader& reader, const TextureItemDesc& desc, ByteWriter& out)
 {
-    switch (spec.kind) {
-    case TextureItem::Layer: out.u8(layerField(reader, spec.key, spec.optional)); break;
-    case TextureItem::Ramp: writeRamp(reader, spec, out); break;
+    switch (desc.kind) {
+    case TextureItem::Layer: out.u8(layerField(reader, desc.key, desc.optional)); break;
+    case TextureItem::Ramp: writeRamp(reader, desc, out); break;
     case TextureItem::Colour:
     case TextureItem::Hex32: {
         uint32_t colour = 0;
-        requiredColour(reader, spec.key, &colour);
+        requiredColour(reader, desc.key, &colour);
         out.u32(colour);
         break;
     }
-    case TextureItem::U8: out.u8(uint32_t(integerItem(reader, spec))); break;
-    case TextureItem::U16: out.u16(uint32_t(integerItem(reader, spec))); break;
+    case TextureItem::U8: out.u8(uint32_t(integerItem(reader, desc))); break;
+    case TextureItem::U16: out.u16(uint32_t(integerItem(reader, desc))); break;
     case TextureItem::U32:
-    case TextureItem::S32: out.u32(uint32_t(integerItem(reader, spec))); break;
-    case TextureItem::F32: writeAmount(reader, spec, out); break;
-    case TextureItem::Text: writeText(reader, spec, out); break;
-    case TextureItem::Packed: writePacked(reader, spec, out); break;
+    case TextureItem::S32: out.u32(uint32_t(integerItem(reader, desc))); break;
+    case TextureItem::F32: writeAmount(reader, desc, out); break;
+    case TextureItem::Text: writeText(reader, desc, out); break;
+    case TextureItem::Packed: writePacked(reader, desc, out); break;
     }
 }
 
@@ -227,8 +227,8 @@ bool compileTextureSource(const std::string& file, const std::string& text, std:
             reader.error("more than " + std::to_string(TextureMaxRecords) + " records");
         records.u8(uint32_t(opcode));
         records.u8(layerField(reader, "target"));
-        const TextureOperatorSpec& spec = textureSpec(opcode);
-        for (int i = 0; i < spec.itemCount; ++i) writeItem(reader, spec.items[i], records);
+        const TextureOperatorDesc& desc = textureDesc(opcode);
+        for (int i = 0; i < desc.itemCount; ++i) writeItem(reader, desc.items[i], records);
         reader.finish();
     }
     if (recordCount == 0) diag.error(file, 1, "a texture script needs at least one record");

@@ -70,7 +70,7 @@ struct Decoder {
     }
     void field(const char* key, const std::string& value) { line += std::string(" ") + key + "=" + value; }
 
-    bool ramp(const TextureItemSpec& spec)
+    bool ramp(const TextureItemDesc& desc)
     {
         if (!cursor.need(1)) return fail("ends inside its ramp");
         const uint32_t count = cursor.u8();
@@ -85,26 +85,26 @@ struct Decoder {
             if (i) text += ',';
             text += hexColour(colour) + "@" + std::to_string(position);
         }
-        if (!(spec.optional && isDefault)) field(spec.key, text);
+        if (!(desc.optional && isDefault)) field(desc.key, text);
         return true;
     }
 
-    bool item(const TextureItemSpec& spec)
+    bool item(const TextureItemDesc& desc)
     {
-        switch (spec.kind) {
-        case TextureItem::Ramp: return ramp(spec);
+        switch (desc.kind) {
+        case TextureItem::Ramp: return ramp(desc);
         case TextureItem::Colour:
         case TextureItem::Hex32:
-            if (!cursor.need(4)) return fail("ends inside '" + std::string(spec.key) + "'");
-            field(spec.key, hexColour(cursor.u32()));
+            if (!cursor.need(4)) return fail("ends inside '" + std::string(desc.key) + "'");
+            field(desc.key, hexColour(cursor.u32()));
             return true;
         case TextureItem::F32: {
-            if (!cursor.need(4)) return fail("ends inside '" + std::string(spec.key) + "'");
+            if (!cursor.need(4)) return fail("ends inside '" + std::string(desc.key) + "'");
             const uint32_t bits = cursor.u32();
             float value;
             std::memcpy(&value, &bits, sizeof value);
-            if (!std::isfinite(value)) return fail("'" + std::string(spec.key) + "' is not a finite number");
-            field(spec.key, amountText(bits));
+            if (!std::isfinite(value)) return fail("'" + std::string(desc.key) + "' is not a finite number");
+            field(desc.key, amountText(bits));
             return true;
         }
         case TextureItem::Layer:
@@ -112,33 +112,33 @@ struct Decoder {
         case TextureItem::U16:
         case TextureItem::U32:
         case TextureItem::S32: {
-            const size_t width = spec.kind == TextureItem::U16 ? 2 : spec.kind >= TextureItem::U32 ? 4 : 1;
-            if (!cursor.need(width)) return fail("ends inside '" + std::string(spec.key) + "'");
+            const size_t width = desc.kind == TextureItem::U16 ? 2 : desc.kind >= TextureItem::U32 ? 4 : 1;
+            if (!cursor.need(width)) return fail("ends inside '" + std::string(desc.key) + "'");
             int64_t value = width == 1 ? cursor.u8() : width == 2 ? cursor.u16() : cursor.u32();
-            if (spec.kind == TextureItem::S32) value = int32_t(uint32_t(value));
-            if (spec.kind == TextureItem::Layer && value >= TextureLayerCount)
+            if (desc.kind == TextureItem::S32) value = int32_t(uint32_t(value));
+            if (desc.kind == TextureItem::Layer && value >= TextureLayerCount)
                 return fail("layer " + std::to_string(value) + " is above 7");
-            if (!range(spec.key, value, spec.min, spec.max)) return false;
-            if (!(spec.optional && value == 0)) field(spec.key, std::to_string(value));
+            if (!range(desc.key, value, desc.min, desc.max)) return false;
+            if (!(desc.optional && value == 0)) field(desc.key, std::to_string(value));
             return true;
         }
         case TextureItem::Text: {
             if (!cursor.need(1)) return fail("ends inside its text");
             const uint32_t length = cursor.u8();
-            if (length > uint32_t(spec.max)) return fail("text of " + std::to_string(length) + " characters");
+            if (length > uint32_t(desc.max)) return fail("text of " + std::to_string(length) + " characters");
             if (!cursor.need(length)) return fail("ends inside its text");
             std::string text(reinterpret_cast<const char*>(cursor.bytes + cursor.at), length);
             cursor.at += length;
             for (unsigned char c : text)
                 if (c < 0x20 || c == 0x7F) return fail("text holds a control character");
-            field(spec.key, quoted(text));
+            field(desc.key, quoted(text));
             return true;
         }
         case TextureItem::Packed: {
             if (!cursor.need(4)) return fail("ends inside its packed parameter");
             const uint32_t word = cursor.u32();
-            for (int p = 0; p < spec.partCount; ++p) {
-                const TexturePackedPart& part = spec.parts[p];
+            for (int p = 0; p < desc.partCount; ++p) {
+                const TexturePackedPart& part = desc.parts[p];
                 const int64_t value = int64_t((word >> part.shift) & ((1u << part.bits) - 1)) + part.bias;
                 if (!range(part.key, value, part.min, (int64_t(1) << part.bits) - 1 + part.bias)) return false;
                 field(part.key, std::to_string(value));
@@ -183,9 +183,9 @@ bool decompileTextureScript(const uint8_t* bytes, size_t size, std::string* text
             return false;
         }
         d.line = std::string(textureOpName(opcode, nameBuffer, sizeof nameBuffer)) + " target=" + std::to_string(target);
-        const TextureOperatorSpec& spec = textureSpec(opcode);
-        for (int i = 0; i < spec.itemCount; ++i) {
-            if (!d.item(spec.items[i])) {
+        const TextureOperatorDesc& desc = textureDesc(opcode);
+        for (int i = 0; i < desc.itemCount; ++i) {
+            if (!d.item(desc.items[i])) {
                 *error = d.error;
                 return false;
             }

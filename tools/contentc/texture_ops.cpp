@@ -14,23 +14,23 @@ constexpr int64_t S32Min = -0x80000000ll;
 constexpr int64_t S32Max = 0x7FFFFFFFll;
 constexpr int64_t LayerMax = TextureLayerCount - 1;
 
-constexpr TextureItemSpec ramp{TextureItem::Ramp, "ramp", false, 0, 0, {}, 0};
-constexpr TextureItemSpec colour{TextureItem::Colour, "colour", false, 0, 0, {}, 0};
-constexpr TextureItemSpec seed{TextureItem::U8, "seed", false, 0, U8Max, {}, 0};
-constexpr TextureItemSpec source{TextureItem::Layer, "source", false, 0, LayerMax, {}, 0};
+constexpr TextureItemDesc ramp{TextureItem::Ramp, "ramp", false, 0, 0, {}, 0};
+constexpr TextureItemDesc colour{TextureItem::Colour, "colour", false, 0, 0, {}, 0};
+constexpr TextureItemDesc seed{TextureItem::U8, "seed", false, 0, U8Max, {}, 0};
+constexpr TextureItemDesc source{TextureItem::Layer, "source", false, 0, LayerMax, {}, 0};
 
-constexpr TextureItemSpec u8(const char* key, int64_t min = 0, int64_t max = U8Max)
+constexpr TextureItemDesc u8(const char* key, int64_t min = 0, int64_t max = U8Max)
 {
     return {TextureItem::U8, key, false, min, max, {}, 0};
 }
-constexpr TextureItemSpec u32(const char* key, int64_t min = 0, int64_t max = U32Max)
+constexpr TextureItemDesc u32(const char* key, int64_t min = 0, int64_t max = U32Max)
 {
     return {TextureItem::U32, key, false, min, max, {}, 0};
 }
-constexpr TextureItemSpec s32(const char* key) { return {TextureItem::S32, key, false, S32Min, S32Max, {}, 0}; }
+constexpr TextureItemDesc s32(const char* key) { return {TextureItem::S32, key, false, S32Min, S32Max, {}, 0}; }
 // Fields of records that change nothing: any stored value, zero when left out.
 // A layer stays a layer index: the show refuses a script naming layer 8 or above.
-constexpr TextureItemSpec unused(TextureItem kind, const char* key)
+constexpr TextureItemDesc unused(TextureItem kind, const char* key)
 {
     int64_t max = kind == TextureItem::U8 ? U8Max : kind == TextureItem::U16 ? U16Max : U32Max;
     if (kind == TextureItem::Layer) max = LayerMax;
@@ -41,7 +41,7 @@ constexpr TextureItemSpec unused(TextureItem kind, const char* key)
 // Exponents above 8 would step past the 256-pixel layer; cells and discs
 // need at least one point and a radius of one pixel; points and blur passes
 // stop where the show stops accepting them.
-const TextureOperatorSpec textureOperators[TextureNamedOpcodes] = {
+const TextureOperatorDesc textureOperators[TextureNamedOpcodes] = {
     /* 0 */ {"cells", {ramp, u32("points", 1, MaxCellPoints), seed}, 3},
     /* 1 */ {"radialGradient", {ramp, u32("radius", 1)}, 2},
     /* 2 */ {"fractalNoise", {ramp, seed}, 2},
@@ -102,17 +102,17 @@ const TextureOperatorSpec textureOperators[TextureNamedOpcodes] = {
     /* 30 */ {"combine", {source, u32("mode")}, 2},
 };
 
-static const TextureOperatorSpec storesNothing{nullptr, {}, 0};
+static const TextureOperatorDesc storesNothing{nullptr, {}, 0};
 
-const TextureOperatorSpec& textureSpec(int opcode)
+const TextureOperatorDesc& textureDesc(int opcode)
 {
     return opcode >= 0 && opcode < TextureNamedOpcodes ? textureOperators[opcode] : storesNothing;
 }
 
 const char* textureOpName(int opcode, char* buffer, int bufferSize)
 {
-    const TextureOperatorSpec& spec = textureSpec(opcode);
-    if (spec.name) return spec.name;
+    const TextureOperatorDesc& desc = textureDesc(opcode);
+    if (desc.name) return desc.name;
     std::snprintf(buffer, size_t(bufferSize), "nop%d", opcode);
     return buffer;
 }
@@ -131,5 +131,5 @@ int textureOpcodeByName(const char* name)
         value = value * 10 + (*p - '0');
     }
     if (count == 0 || (digits[0] == '0' && count > 1) || value > 255) return -1;
-    return textureSpec(value).name ? -1 : value;
+    return textureDesc(value).name ? -1 : value;
 }

@@ -29,7 +29,7 @@ struct TexturePackedPart {
     int64_t min;   // in the text form's terms
 };
 
-struct TextureItemSpec {
+struct TextureItemDesc {
     TextureItem kind;
     const char* key;
     bool optional;   // no effect on the image: may be left out, stored as zero (or the default ramp)
@@ -38,9 +38,9 @@ struct TextureItemSpec {
     int partCount;
 };
 
-struct TextureOperatorSpec {
+struct TextureOperatorDesc {
     const char* name;   // operator name in the text form; null for a slot without one
-    TextureItemSpec items[6];
+    TextureItemDesc items[6];
     int itemCount;
 };
 
@@ -51,11 +51,11 @@ constexpr uint8_t TextureMarker = 0x81;
 constexpr int TextureNamedOpcodes = 31;   // 31 to 255 store nothing after opcode and target
 
 // Layout of opcode 0..30; null name means a "nop" record with no operator.
-extern const TextureOperatorSpec textureOperators[TextureNamedOpcodes];
+extern const TextureOperatorDesc textureOperators[TextureNamedOpcodes];
 
 // The text form's name of any opcode: an operator's name, else "nopN".
 const char* textureOpName(int opcode, char* buffer, int bufferSize);
 // The opcode a text-form name stands for; -1 when none does.
 int textureOpcodeByName(const char* name);
 // Items of an opcode (empty for 31..255).
-const TextureOperatorSpec& textureSpec(int opcode);
+const TextureOperatorDesc& textureDesc(int opcode);
