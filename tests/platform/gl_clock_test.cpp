@@ -24,9 +24,8 @@ TEST(GlExtensions, WholeNamesOnly)
     for (const Case& c : cases) EXPECT_EQ(platformGlHasExtension(c.name), c.present) << c.name;
     EXPECT_NE(platformGlProcAddress("glActiveTextureARB"), nullptr);
     EXPECT_NE(platformGlProcAddress("glMultiTexCoord2fARB"), nullptr);
-    platformDestroyOffscreenContext();
-    // Without a current context there is no extension string to match.
-    EXPECT_FALSE(platformGlHasExtension("GL_ARB_multitexture"));
+    // The context stays: a driver unloaded before exit leaves leak reports
+    // that cannot be told apart from ours.
 }
 
 TEST(Clock, AdvancesAcrossASleep)
