@@ -15,6 +15,9 @@ function(selvatrix_test_folder name)
     return()
   endif()
   add_executable(${name}_tests ${sources})
+  # The code under test keeps its own flags in its libraries; the test files
+  # themselves are mostly GoogleTest macros, which build far faster unoptimised.
+  target_compile_options(${name}_tests PRIVATE -O0)
   target_link_libraries(${name}_tests PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name}_tests)

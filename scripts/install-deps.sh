@@ -14,6 +14,7 @@ packages=(
   libpng-dev libsndfile1-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev xvfb xdotool imagemagick sox ffmpeg pulseaudio
+  xauth procps   # xvfb-run (run.sh without a display) needs xauth; the scripts use pgrep and ps
   x11-utils libx11-dev   # xprop and xev for the dialog's end-to-end test, Xlib for its close helper
   libopenmpt-dev libxmp-dev
 )

@@ -13,13 +13,14 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# start_xvfb WxH: starts a private Xvfb on a display it picks itself (race-free
-# with other tests starting theirs) and exports DISPLAY.
+# start_xvfb WxH [DEPTH]: starts a private Xvfb (24 bits deep unless told)
+# on a display it picks itself (race-free with other tests starting theirs)
+# and exports DISPLAY.
 start_xvfb() {
-  local size=$1 n=""
+  local size=$1 depth=${2:-24} n=""
   # Everything the scripts start belongs on this screen, not on a desktop's Wayland display.
   unset WAYLAND_DISPLAY
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     n=$(cat "$scratch/display" 2>/dev/null || true)

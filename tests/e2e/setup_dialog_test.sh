@@ -16,11 +16,16 @@ start_xvfb 1024x768
 watch_maps() {
   xev -root -event substructure -event property >"$scratch/xev.log" 2>&1 &
   xev_pid=$!
-  for _ in $(seq 100); do
+  # By the clock, not a count of tries: on two busy cores xev can take seconds.
+  local start
+  start=$(date +%s)
+  while [ $(( $(date +%s) - start )) -lt 30 ]; do
     xprop -root -f _SELVATRIX_PING 8s -set _SELVATRIX_PING 1
     grep -q _SELVATRIX_PING "$scratch/xev.log" && return 0
+    kill -0 "$xev_pid" 2>/dev/null || break
     sleep 0.05
   done
+  cat "$scratch/xev.log" >&2
   fail "xev did not start listening"
 }
 # mapped_windows: the windows mapped since watch_maps, in hex, one a line.
