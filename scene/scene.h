@@ -23,6 +23,19 @@ constexpr uint32_t ObjectMaxVertices = 50000;
 constexpr uint32_t ObjectMaxIndices = 150000;
 constexpr float SceneTwoPi = 6.2831855f;   // single precision, as the generators use it
 
+// The record types of a scene stream; the loader ignores any other.
+enum SceneRecordType : uint8_t {
+    RecordSphere = 0,
+    RecordBox = 1,
+    RecordCylinder = 2,
+    RecordLight = 4,
+    RecordDeform = 17,
+    RecordTransform = 18,
+    RecordMaterial = 19,
+    RecordFlipFaces = 20,
+    RecordCopyObject = 21,
+};
+
 // The cylinder's ring layout: `perRing` vertices per ring (the angle loop) and
 // `rings` rings (the height loop), from float accumulation of double steps.
 // Both loops stop once the mesh is past any capacity, so absurd counts end fast.

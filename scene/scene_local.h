@@ -65,18 +65,6 @@ extern Scene scenes[SceneSlots];
 
 // ---- scene streams ----------------------------------------------------------
 
-enum SceneRecordType : uint8_t {
-    RecordSphere = 0,
-    RecordBox = 1,
-    RecordCylinder = 2,
-    RecordLight = 4,
-    RecordDeform = 17,
-    RecordTransform = 18,
-    RecordMaterial = 19,
-    RecordFlipFaces = 20,
-    RecordCopyObject = 21,
-};
-
 // One parsed stream record; only the fields of its type are filled, the rest stay 0.
 struct SceneRecord {
     uint8_t type;

@@ -123,25 +123,25 @@ void compileRecord(SceneCompiler& c, RecordReader& in)
         if (kind == "sphere") {
             const uint32_t rings = uint32_t(in.integer("rings", 0, 0xFFFFFFFFll));
             const uint32_t segments = uint32_t(in.integer("segments", 0, 0xFFFFFFFFll));
-            out.u8(Sphere); out.u16(object); out.u32(rings); out.u32(segments);
+            out.u8(RecordSphere); out.u16(object); out.u32(rings); out.u32(segments);
             sized = sphereSize(rings, segments, &vertices, &indices);
         } else if (kind == "box") {
             const uint32_t u = uint32_t(in.integer("countU", 0, 0xFFFFFFFFll));
             const uint32_t v = uint32_t(in.integer("countV", 0, 0xFFFFFFFFll));
-            out.u8(Box); out.u16(object); out.u32(u); out.u32(v);
+            out.u8(RecordBox); out.u16(object); out.u32(u); out.u32(v);
             out.u32(uint32_t(in.integerOr("third", 1, 0, 0xFFFFFFFFll)));   // stored, never used
             sized = boxSize(u, v, &vertices, &indices);
         } else {
             const uint32_t segments = uint32_t(in.integer("segments", 0, 0xFFFFFFFFll));
             const uint32_t rows = uint32_t(in.integer("rows", 0, 0xFFFFFFFFll));
-            out.u8(Cylinder); out.u16(object); out.u32(segments); out.u32(rows);
+            out.u8(RecordCylinder); out.u16(object); out.u32(segments); out.u32(rows);
             sized = cylinderSize(segments, rows, &vertices, &indices);
         }
         placement(in, out);
         meshLimits(in, sized, vertices, indices);
         c.created[object] = true;
     } else if (kind == "light") {
-        out.u8(Light);
+        out.u8(RecordLight);
         out.u16(objectIndex(in, "object", false));
         for (const char* key : {"x", "y", "z"}) out.f32(real(in, key, 0.0f, true));
         for (const char* key : {"r", "g", "b"}) out.f32(real(in, key, 1.0f));
@@ -161,7 +161,7 @@ void compileRecord(SceneCompiler& c, RecordReader& in)
         const float p[4] = {real(in, "p0", 0.0f), real(in, "p1", 0.0f), real(in, "p2", 0.0f), real(in, "p3", 0.0f)};
         if ((m == 1 && p[0] == 0.0f) || (m == 2 && p[3] == 0.0f))
             in.error(m == 1 ? "displace divides the height by p0, which is 0" : "twist divides the height by p3, which is 0");
-        out.u8(Deform); out.u16(object);
+        out.u8(RecordDeform); out.u16(object);
         for (float f : p) out.f32(f);
         const bool extra = in.has("extra");
         const uint32_t hasExtra =
@@ -175,7 +175,7 @@ void compileRecord(SceneCompiler& c, RecordReader& in)
         requireExisting(c, in, object, "transforms");
         const uint32_t m = mode(in, "mode", transformModes, 3, 0, true);
         const float fallback = m == 2 ? 1.0f : 0.0f;
-        out.u8(Transform); out.u16(object);
+        out.u8(RecordTransform); out.u16(object);
         for (const char* key : {"x", "y", "z"}) out.f32(real(in, key, fallback));
         out.u32(m);
     } else if (kind == "material") {
@@ -185,7 +185,7 @@ void compileRecord(SceneCompiler& c, RecordReader& in)
         const uint32_t mode1 = mode(in, "mode1", unitModes, 3, has1 ? 1 : 0, false);
         if ((mode0 != 0) != has0) in.error(has0 ? "unit0 is named but mode0 is none" : "mode0 needs a texture in unit0");
         if ((mode1 != 0) != has1) in.error(has1 ? "unit1 is named but mode1 is none" : "mode1 needs a texture in unit1");
-        out.u8(Material); out.u16(object); out.u32(mode0); out.u32(mode1);
+        out.u8(RecordMaterial); out.u16(object); out.u32(mode0); out.u32(mode1);
         for (const char* key : {"repeatS", "repeatT", "repeatR"}) out.u8(uint32_t(in.integerOr(key, 1, 0, 255)));
         out.u8(uint32_t(in.integerOr("reserved", 0, 0, 255)));
         if (has0) textureName(c, in, in.text("unit0"));
@@ -193,12 +193,12 @@ void compileRecord(SceneCompiler& c, RecordReader& in)
     } else if (kind == "flip") {
         const uint16_t object = objectIndex(in);
         requireExisting(c, in, object, "flips");
-        out.u8(FlipFaces); out.u16(object);
+        out.u8(RecordFlipFaces); out.u16(object);
     } else if (kind == "copy") {
         const uint16_t object = objectIndex(in);
         const uint16_t source = objectIndex(in, "source");
         requireExisting(c, in, source, "copies");
-        out.u8(CopyObject); out.u16(object); out.u32(source);
+        out.u8(RecordCopyObject); out.u16(object); out.u32(source);
         c.created[object] = true;
     } else if (kind == "other") {
         const uint32_t type = uint32_t(in.integer("type", 0, 255));

@@ -100,13 +100,13 @@ std::string record(Reader& in)
     Line line;
     const std::string objectText = std::to_string(object);
     switch (type) {
-    case Sphere:
+    case RecordSphere:
         line.text = "sphere object=" + objectText;
         line.number("rings", in.u32());
         line.number("segments", in.u32());
         placement(in, line);
         break;
-    case Box: {
+    case RecordBox: {
         line.text = "box object=" + objectText;
         line.number("countU", in.u32());
         line.number("countV", in.u32());
@@ -115,13 +115,13 @@ std::string record(Reader& in)
         placement(in, line);
         break;
     }
-    case Cylinder:
+    case RecordCylinder:
         line.text = "cylinder object=" + objectText;
         line.number("segments", in.u32());
         line.number("rows", in.u32());
         placement(in, line);
         break;
-    case Light: {
+    case RecordLight: {
         line.text = "light";
         if (object != 0) line.number("object", object);
         for (const char* key : {"x", "y", "z"}) line.real(key, in.f32());
@@ -134,7 +134,7 @@ std::string record(Reader& in)
         }
         break;
     }
-    case Deform: {
+    case RecordDeform: {
         line.text = "deform object=" + objectText;
         float p[4];
         for (float& f : p) f = in.f32();
@@ -150,7 +150,7 @@ std::string record(Reader& in)
         line.name("texture", in.name());
         break;
     }
-    case Transform: {
+    case RecordTransform: {
         line.text = "transform object=" + objectText;
         float v[3];
         for (float& f : v) f = in.f32();
@@ -160,7 +160,7 @@ std::string record(Reader& in)
         for (int i = 0; i < 3; ++i) line.realUnless(keys[i], v[i], m == 2 ? 1.0f : 0.0f);
         break;
     }
-    case Material: {
+    case RecordMaterial: {
         line.text = "material object=" + objectText;
         const uint32_t mode0 = in.u32(), mode1 = in.u32();
         uint32_t repeat[3];
@@ -180,10 +180,10 @@ std::string record(Reader& in)
         if (reserved) line.number("reserved", reserved);
         break;
     }
-    case FlipFaces:
+    case RecordFlipFaces:
         line.text = "flip object=" + objectText;
         break;
-    case CopyObject:
+    case RecordCopyObject:
         line.text = "copy object=" + objectText;
         line.number("source", in.u32());
         break;

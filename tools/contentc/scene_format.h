@@ -1,6 +1,6 @@
-// The scene stream's layout as the compiler and decompiler see it: record
-// types and their text names. The limits are the engine's own (scene/scene.h,
-// used header-only here), which the loader enforces by refusing the stream.
+// The scene stream's layout as the compiler and decompiler see it. Record
+// types and limits are the engine's own (scene/scene.h, used header-only here);
+// the loader enforces the limits by refusing the stream.
 #pragma once
 
 #include "scene/scene.h"
@@ -14,27 +14,15 @@ constexpr uint8_t TailByte = 0x78;    // after the last record, never read
 constexpr int StreamAlignment = 8;    // streams are stored zero-padded to this
 constexpr int MaxNameBytes = 255;
 
-enum Type : uint8_t {
-    Sphere = 0,
-    Box = 1,
-    Cylinder = 2,
-    Light = 4,
-    Deform = 17,
-    Transform = 18,
-    Material = 19,
-    FlipFaces = 20,
-    CopyObject = 21,
-};
-
 // Text names of the record types; "other" writes any type the loader ignores.
 struct TypeName {
     uint8_t type;
     const char* name;
 };
 constexpr TypeName typeNames[] = {
-    {Sphere, "sphere"},       {Box, "box"},           {Cylinder, "cylinder"}, {Light, "light"},
-    {Deform, "deform"},       {Transform, "transform"}, {Material, "material"}, {FlipFaces, "flip"},
-    {CopyObject, "copy"},
+    {RecordSphere, "sphere"},       {RecordBox, "box"},           {RecordCylinder, "cylinder"}, {RecordLight, "light"},
+    {RecordDeform, "deform"},       {RecordTransform, "transform"}, {RecordMaterial, "material"}, {RecordFlipFaces, "flip"},
+    {RecordCopyObject, "copy"},
 };
 inline bool knownType(uint32_t type)
 {
