@@ -22,12 +22,18 @@ struct Diagnostics {
 
 struct SourceLine {
     int number;         // 1-based line in the file
-    std::string text;   // comment ('#' outside quotes) removed, trimmed; never empty
+    std::string text;   // comment removed, trimmed; never empty
+};
+
+enum class CommentRule {
+    HashOutsideQuotes,  // records: '#' opens a comment unless quoted
+    HashAfterSpace,     // song rows: only at the start or after a space, so C#4 stays a note
 };
 
 bool readWholeFile(const std::string& path, std::string* contents);
 // Splits text into its non-blank lines. Accepts LF and CR LF endings.
-std::vector<SourceLine> splitSourceLines(const std::string& text);
+std::vector<SourceLine> splitSourceLines(const std::string& text,
+                                         CommentRule rule = CommentRule::HashOutsideQuotes);
 
 // One record line: a name, then fields written key=value. A value may be
 // quoted ("two words"); inside quotes \" and \\ escape, and # is literal.

@@ -468,33 +468,6 @@ void SongParser::finish(const std::string& firstFile)
     for (auto& entry : patterns) song.patterns.push_back(entry.second.cells);
 }
 
-// Like splitSourceLines, but '#' opens a comment only at the start of a line
-// or after a space: in a cell it is the sharp of a note (C#4).
-std::vector<SourceLine> songSourceLines(const std::string& text)
-{
-    std::vector<SourceLine> lines;
-    int number = 0;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        ++number;
-        std::string line = text.substr(start, end - start);
-        for (size_t i = 0; i < line.size(); ++i) {
-            if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
-                line.resize(i);
-                break;
-            }
-        }
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        line = trim(line);
-        if (!line.empty()) lines.push_back({number, line});
-        if (end == text.size()) break;
-        start = end + 1;
-    }
-    return lines;
-}
-
 }   // namespace
 
 bool parseSongSources(const std::vector<SongSourceFile>& files, SongModule* song, Diagnostics& diag)
@@ -505,7 +478,8 @@ bool parseSongSources(const std::vector<SongSourceFile>& files, SongModule* song
     for (const SongSourceFile& source : files) {
         parser.file = &source.path;
         parser.instrument = -1;
-        for (const SourceLine& line : songSourceLines(source.text)) parser.parseLine(line);
+        for (const SourceLine& line : splitSourceLines(source.text, CommentRule::HashAfterSpace))
+            parser.parseLine(line);
         parser.closePattern();
     }
     if (files.empty()) {

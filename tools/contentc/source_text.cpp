@@ -19,7 +19,23 @@ bool readWholeFile(const std::string& path, std::string* contents)
 
 static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::vector<SourceLine> splitSourceLines(const std::string& text)
+// Where the line's comment starts, or its length if it has none.
+static size_t commentStart(const std::string& line, CommentRule rule)
+{
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (rule == CommentRule::HashAfterSpace) {
+            if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) return i;
+            continue;
+        }
+        if (quoted && line[i] == '\\') { ++i; continue; }
+        if (line[i] == '"') quoted = !quoted;
+        if (!quoted && line[i] == '#') return i;
+    }
+    return line.size();
+}
+
+std::vector<SourceLine> splitSourceLines(const std::string& text, CommentRule rule)
 {
     std::vector<SourceLine> lines;
     int number = 0;
@@ -29,13 +45,7 @@ std::vector<SourceLine> splitSourceLines(const std::string& text)
         if (end == std::string::npos) end = text.size();
         ++number;
         std::string line = text.substr(start, end - start);
-        // Cut the comment, minding quotes.
-        bool quoted = false;
-        for (size_t i = 0; i < line.size(); ++i) {
-            if (quoted && line[i] == '\\') { ++i; continue; }
-            if (line[i] == '"') quoted = !quoted;
-            if (!quoted && line[i] == '#') { line.resize(i); break; }
-        }
+        line.resize(commentStart(line, rule));
         size_t first = 0;
         while (first < line.size() && isSpace(line[first])) ++first;
         size_t last = line.size();
