@@ -10,8 +10,6 @@
 
 namespace {
 
-const std::string tool() { return binaryPath("tools/selvatrix-tool"); }
-
 TEST(AssetsCommand, ListsEveryTextureRowWithItsSizeAndRecordCount)
 {
     CommandResult result = runCommand(tool() + " assets");
@@ -24,15 +22,7 @@ TEST(AssetsCommand, ListsEveryTextureRowWithItsSizeAndRecordCount)
     for (int i = 0; i < 25; ++i) {
         const AssetEntry& row = textureDirectory.rows[i];
         ASSERT_TRUE(std::getline(lines, line)) << "row " << i;
-        std::istringstream fields(line);
-        int number = -1, records = -1;
-        std::string name;
-        unsigned size = 0;
-        fields >> number >> name >> size >> records;
-        EXPECT_EQ(number, i) << line;
-        EXPECT_EQ(name, row.name) << line;
-        EXPECT_EQ(size, row.size) << line;
-        EXPECT_EQ(records, row.blob[1]) << line;
+        expectListedRow(line, i, row);
     }
     // Then the patch table, by instrument number.
     const std::string listing = result.output;

@@ -1,6 +1,11 @@
 // Running the real binaries from tests: exit status and everything printed.
 #pragma once
 
+#include "support/support.h"
+#include "texgen/texgen.h"
+
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -35,4 +40,24 @@ inline std::string readFile(const std::string& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+inline std::string tool() { return binaryPath("tools/selvatrix-tool"); }
+// Commands that make a GL context: the GL driver is unloaded when the context
+// goes, so leak reports from inside it cannot be attributed or suppressed by
+// name in a sanitizer build; leak checking stays on for everything else.
+inline std::string glTool() { return "ASAN_OPTIONS=detect_leaks=0 " + tool(); }
+
+// One row of the `assets` listing: number, name, blob size, record count.
+inline void expectListedRow(const std::string& line, int number, const AssetEntry& row)
+{
+    std::istringstream fields(line);
+    int listedNumber = -1, records = -1;
+    std::string name;
+    unsigned size = 0;
+    fields >> listedNumber >> name >> size >> records;
+    EXPECT_EQ(listedNumber, number) << line;
+    EXPECT_EQ(name, row.name) << line;
+    EXPECT_EQ(size, row.size) << line;
+    EXPECT_EQ(records, row.blob[1]) << line;
 }

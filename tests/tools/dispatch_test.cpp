@@ -12,9 +12,6 @@
 #include <sys/stat.h>
 
 namespace {
-const std::string tool() { return binaryPath("tools/selvatrix-tool"); }
-// The GL driver's own allocations cannot be told apart in a leak report.
-const std::string glTool() { return "ASAN_OPTIONS=detect_leaks=0 " + tool(); }
 bool exists(const std::string& path)
 {
     struct stat info;

@@ -10,14 +10,6 @@
 #include <sstream>
 #include <string>
 
-namespace {
-const std::string tool() { return binaryPath("tools/selvatrix-tool"); }
-// Commands that make a GL context: the GL driver is unloaded when the context
-// goes, so leak reports from inside it cannot be attributed or suppressed by
-// name in a sanitizer build; leak checking stays on for everything else.
-const std::string glTool() { return "ASAN_OPTIONS=detect_leaks=0 " + tool(); }
-}
-
 TEST(SceneAssets, ListedAfterTheTexturesAndWrittenByteForByte)
 {
     CommandResult list = runCommand(tool() + " assets");
@@ -31,15 +23,7 @@ TEST(SceneAssets, ListedAfterTheTexturesAndWrittenByteForByte)
     for (int i = 0; i < 4; ++i) {
         const AssetEntry& row = sceneDirectory.rows[i];
         ASSERT_TRUE(std::getline(lines, line)) << "row " << i;
-        std::istringstream fields(line);
-        int number = -1, records = -1;
-        std::string name;
-        unsigned size = 0;
-        fields >> number >> name >> size >> records;
-        EXPECT_EQ(number, i) << line;
-        EXPECT_EQ(name, row.name) << line;
-        EXPECT_EQ(size, row.size) << line;
-        EXPECT_EQ(records, row.blob[1]) << line;
+        expectListedRow(line, i, row);
 
         CommandResult one = runCommand(tool() + " asset " + row.name + " -o " + dir + "/scene.bin");
         ASSERT_EQ(exitCode(one), 0) << one.output;

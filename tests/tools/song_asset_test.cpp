@@ -10,8 +10,6 @@
 
 namespace {
 
-const std::string tool() { return binaryPath("tools/selvatrix-tool"); }
-
 TEST(SongAsset, IsListedAndWrittenByteForByte)
 {
     CommandResult list = runCommand(tool() + " assets");

@@ -12,8 +12,6 @@
 
 namespace {
 
-const std::string tool() { return binaryPath("tools/selvatrix-tool"); }
-
 std::vector<uint8_t> readPng(const std::string& path, int* width, int* height)
 {
     std::vector<uint8_t> rgb;
