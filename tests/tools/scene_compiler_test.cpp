@@ -2,6 +2,7 @@
 // its line, the stored layout is exact, and text and bytes convert both ways.
 #include "support/support.h"
 #include "tools/command_run.h"
+#include "tools/compiled.h"
 #include "tools/contentc/contentc.h"
 
 #include <gtest/gtest.h>
@@ -12,28 +13,11 @@
 namespace {
 const std::vector<std::string> kTextures = {"column.ptx", "pared.ptx", "vel.ptx", "terreno.ptx"};
 
-struct Compiled {
-    bool ok;
-    std::vector<uint8_t> bytes;
-    std::vector<std::string> messages;
-};
-
 Compiled compile(const std::string& source)
 {
-    Diagnostics diag;
-    diag.echo = false;
-    Compiled result;
-    result.bytes = {0xEE};   // must stay untouched on failure
-    result.ok = compileSceneSource("s.scn.txt", source, kTextures, &result.bytes, diag);
-    result.messages = diag.messages;
-    return result;
-}
-
-std::string repeated(const std::string& line, int times)
-{
-    std::string out;
-    for (int i = 0; i < times; ++i) out += line + "\n";
-    return out;
+    return compileQuietly([&](std::vector<uint8_t>* bytes, Diagnostics& diag) {
+        return compileSceneSource("s.scn.txt", source, kTextures, bytes, diag);
+    });
 }
 
 std::vector<uint8_t> fromHex(const char* hex)

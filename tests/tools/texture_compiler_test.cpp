@@ -1,6 +1,7 @@
 // The texture script compiler and decompiler: every class of bad input is
 // reported with its line, and text and bytes convert both ways without loss.
 #include "texgen/texgen.h"
+#include "tools/compiled.h"
 #include "tools/contentc/contentc.h"
 
 #include <gtest/gtest.h>
@@ -10,28 +11,11 @@
 
 namespace {
 
-struct Compiled {
-    bool ok;
-    std::vector<uint8_t> bytes;
-    std::vector<std::string> messages;
-};
-
 Compiled compile(const std::string& source)
 {
-    Diagnostics diag;
-    diag.echo = false;
-    Compiled result;
-    result.bytes = {0xEE};   // must stay untouched on failure
-    result.ok = compileTextureSource("t.ptx.txt", source, &result.bytes, diag);
-    result.messages = diag.messages;
-    return result;
-}
-
-std::string repeated(const std::string& line, int times)
-{
-    std::string out;
-    for (int i = 0; i < times; ++i) out += line + "\n";
-    return out;
+    return compileQuietly([&](std::vector<uint8_t>* bytes, Diagnostics& diag) {
+        return compileTextureSource("t.ptx.txt", source, bytes, diag);
+    });
 }
 
 const std::string kRamp = "ramp=000000@0,ffffff@8192";
