@@ -226,15 +226,14 @@ const ScriptSet& scriptSet()
 }
 
 static void runSet(benchmark::State& state, const std::vector<const AssetEntry*>& scripts);
+// A set of scripts on 1, 2, 4 and every core, timed by the wall clock.
+static void overThreadCounts(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(int(std::thread::hardware_concurrency()));
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
 static void BM_scriptSet(benchmark::State& state) { runSet(state, scriptSet().pointers); }
-BENCHMARK(BM_scriptSet)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(int(std::thread::hardware_concurrency()))
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_scriptSet)->Apply(overThreadCounts);
 
 static void runSet(benchmark::State& state, const std::vector<const AssetEntry*>& scripts)
 {
@@ -259,11 +258,4 @@ static void BM_showTextures(benchmark::State& state)
         if (row.blob) rows.push_back(&row);
     runSet(state, rows);
 }
-BENCHMARK(BM_showTextures)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(int(std::thread::hardware_concurrency()))
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_showTextures)->Apply(overThreadCounts);
