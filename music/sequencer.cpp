@@ -142,6 +142,31 @@ void setBpm(Song* song, int bpm)
         song->tickFrames = int(perTick);
 }
 
+// The volume column's slides, on its row and on the ticks after it.
+static void volumeDown(Channel& channel, int x)
+{
+    channel.volume = channel.volume - x < 0 ? 0 : channel.volume - x;
+    channel.updates.volume = true;
+}
+
+static void volumeUp(Channel& channel, int x)
+{
+    channel.volume = channel.volume + x > 64 ? 64 : channel.volume + x;
+    channel.updates.volume = true;
+}
+
+static void panLeft(Channel& channel, int x)
+{
+    channel.pan -= x;
+    channel.updates.pan = true;
+}
+
+static void panRight(Channel& channel, int x)
+{
+    channel.pan += x;
+    channel.updates.pan = true;
+}
+
 void applyVolumeColumnRow(Channel& channel, uint8_t v)
 {
     const int x = v & 15;
@@ -153,24 +178,20 @@ void applyVolumeColumnRow(Channel& channel, uint8_t v)
         }
         break;
     case 0x6: case 0x8:
-        channel.volume = channel.volume - x < 0 ? 0 : channel.volume - x;
-        channel.updates.volume = true;
+        volumeDown(channel, x);
         break;
     case 0x7: case 0x9:
-        channel.volume = channel.volume + x > 64 ? 64 : channel.volume + x;
-        channel.updates.volume = true;
+        volumeUp(channel, x);
         break;
     case 0xC:
         channel.pan = x * 16;
         channel.updates.pan = true;
         break;
     case 0xD:
-        channel.pan -= x;
-        channel.updates.pan = true;
+        panLeft(channel, x);
         break;
     case 0xE:
-        channel.pan += x;
-        channel.updates.pan = true;
+        panRight(channel, x);
         break;
     case 0xF:
         // Tone portamento without a slide: the note takes its pitch on the sounding voice.
@@ -234,20 +255,16 @@ void processTick(Song* song)
         const int x = cell.volume & 15;
         switch (cell.volume >> 4) {
         case 0x6:
-            channel.volume = channel.volume - x < 0 ? 0 : channel.volume - x;
-            channel.updates.volume = true;
+            volumeDown(channel, x);
             break;
         case 0x7:
-            channel.volume = channel.volume + x > 64 ? 64 : channel.volume + x;
-            channel.updates.volume = true;
+            volumeUp(channel, x);
             break;
         case 0xD:
-            channel.pan -= x;
-            channel.updates.pan = true;
+            panLeft(channel, x);
             break;
         case 0xE:
-            channel.pan += x;
-            channel.updates.pan = true;
+            panRight(channel, x);
             break;
         default:
             break;
