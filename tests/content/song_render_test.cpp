@@ -1,15 +1,23 @@
 // The embedded song played through the player's offline block path: its
 // song clock against the show's timeline, a mix that never clips or falls
 // silent, its first notes through the sequencer, and the vectorised mixer
-// and conversion giving the plain ones' results on it.
+// and conversion giving the plain ones' results on it; and the whole mix,
+// with its clock, the same bytes on every run (tests/golden/song_render.txt,
+// rewritten with SELVATRIX_UPDATE_GOLDEN=1 after editing the song).
 #include "content/content.h"
 #include "music/music_local.h"
+#include "support/support.h"
 #include "synth/synth.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,7 +30,13 @@ struct Render {
     long clipped = 0;
     long frames = 0;
     double quietestDb = 0.0;   // RMS of the quietest 12-block window until the last chord rings out
+    uint64_t hash = 1469598103934665603ull;   // FNV-1a over every sample and block clock
 };
+
+void hashInto(uint64_t& hash, uint32_t value, int bytes)
+{
+    for (int b = 0; b < bytes; ++b) hash = (hash ^ ((value >> (8 * b)) & 0xFF)) * 1099511628211ull;
+}
 
 Song* loadEmbeddedSong()
 {
@@ -46,7 +60,9 @@ Render renderShow()
     double windowSquares = 0.0;
     int windowBlocks = 0;
     while (renderNextBlock(&block) && render.frames < 130L * 44100) {
+        hashInto(render.hash, uint32_t(block.timeMs), 4);
         for (int i = 0; i < 2 * block.frames; ++i) {
+            hashInto(render.hash, uint16_t(block.pcm[i]), 2);
             if (block.pcm[i] == 32767 || block.pcm[i] == -32768) ++render.clipped;
             windowSquares += double(block.pcm[i]) * block.pcm[i];
         }
@@ -95,6 +111,24 @@ TEST(SongRender, TheClockFollowsTheShowAndTheMixNeverClips)
         EXPECT_GE(first->timeMs, cut.ms) << cut.ms;
         EXPECT_LE(first->timeMs, cut.ms + 45) << cut.ms;
     }
+}
+
+TEST(SongRender, TheWholeMixMatchesItsGoldenHash)
+{
+    const Render render = renderShow();
+    char line[64];
+    std::snprintf(line, sizeof line, "%ld %016llx\n", render.frames, (unsigned long long)render.hash);
+    const std::string path = sourcePath("tests/golden/song_render.txt");
+    const char* update = std::getenv("SELVATRIX_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        std::ofstream(path) << line;
+        return;
+    }
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << path;
+    std::ostringstream stored;
+    stored << in.rdbuf();
+    EXPECT_EQ(line, stored.str()) << "frames and hash of the mix; after an intended change, regenerate";
 }
 
 // The show's own first rows through the sequencer: channel 7 takes its pan
