@@ -1,18 +1,35 @@
 // app: the entry point's sequence, the window's message handling, the show
 // timeline, and the setup dialog with its display-mode list.
 //
-// The shell reaches every other subsystem, and the platform's window and
-// message calls, through one table: the show runs with showCalls(); the tool
-// runs the same start-up offscreen with a table of its own, and tests with a
-// recording one.
+// The shell calls down and is never called back: it reaches every other
+// subsystem, and the platform's window and message calls, through one table,
+// and hands down what a subsystem needs from it (the viewport to draw into, a
+// callback for the loading progress). The show runs with showCalls(); the
+// tool runs the same start-up offscreen with a table of its own, and tests
+// with a recording one. The shell's own GL steps are in app_local.h; the
+// table names only those a test or the tool replaces or watches (the clear,
+// the loading bar, the entry-point check).
 #pragma once
 
-#include "app/shell_state.h"
 #include "platform/platform.h"
 
 #include <cstdint>
 
 struct Song;
+
+// ---- shell state ----------------------------------------------------------
+// Program-wide, main thread only.
+
+extern int screenWidth;      // chosen display width in pixels (default 1024)
+extern int screenHeight;     // chosen display height in pixels (default 768)
+extern bool windowed;        // false: full screen
+extern bool quitRequested;   // once raised, never lowered: no more frames, the loop ends
+extern bool showRunning;     // false while loading: paints draw the loading indicator
+extern int loadingProgress;  // grows by 4 per credits line rendered; 216 when loading ends
+
+// ---- the table of calls -----------------------------------------------------
+// Build one with designated initialisers (.getMessage = ...): an entry out of
+// order does not compile, and one left out is a warning (-Wextra).
 
 struct ShellCalls {
     // setup, window and messages
@@ -27,8 +44,9 @@ struct ShellCalls {
     // loading
     void (*startPreparingWorld)();     // texture scripts on worker threads from here on
     void (*finishPreparingWorld)();    // their images complete, the workers joined
-    void (*buildCreditsTextures)();
-    void (*createGlowTexture)();       // glow image, its texture, additive blending
+    // Calls beforeEachLine before each of the 54 credits lines it draws.
+    void (*buildCreditsTextures)(void (*beforeEachLine)());
+    void (*createGlowTexture)();
     void (*setupWorld)();
     // music
     void (*setFileCallbacks)();        // the in-memory file over the embedded song
@@ -38,16 +56,15 @@ struct ShellCalls {
     int (*getSongTime)(const Song* song);
     void (*freeSong)(Song* song);
     void (*closeOutput)();
-    // drawing
+    // drawing; width and height are the chosen display size
     void (*clearFrame)();              // clear colour and depth
-    void (*setClearColourBlack)();
     void (*drawLoadingIndicator)(int progress);
     void (*drawTitleSequence)();
-    void (*drawScene)(int slot, uint32_t msInSection);
-    void (*drawCredits)(uint32_t msInSection);
+    void (*drawScene)(int slot, uint32_t msInSection, int width, int height);
+    void (*drawCredits)(uint32_t msInSection, int width, int height);
 };
 
-// The real operations (app/show_calls.cpp, library app_show).
+// The real operations (app/show/show_calls.cpp, library app_show).
 const ShellCalls& showCalls();
 
 // The program: setup dialog, start-up, message loop, shutdown. Returns the
@@ -55,8 +72,11 @@ const ShellCalls& showCalls();
 int runProgram(const ShellCalls& calls);
 
 // Start-up after the window exists, up to and including the music's start.
-// False when the multitexture entry points are missing (the program then
-// ends with 0, having loaded and played nothing).
+// Before each credits line the loading bar grows by 4 and one window message
+// is served (none once quit was requested, so a closed window cannot leave
+// loading waiting for messages that never come). False when the multitexture
+// entry points are missing (the program then ends with 0, having loaded and
+// played nothing).
 bool loadShow(const ShellCalls& calls);
 
 // What the timeline draws for a song clock value.
@@ -125,6 +145,7 @@ extern const DialogTemplate setupDialogTemplate;
 
 // What the dialog needs from the machine: the platform's window calls and
 // the mode list. The show uses platformDialogCalls(); tests a scripted table.
+// Built with designated initialisers, as ShellCalls is.
 struct DialogCalls {
     bool (*open)(const DialogTemplate& dialog, DialogHandler handler);
     void (*waitAndDispatch)();

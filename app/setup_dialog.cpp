@@ -21,15 +21,15 @@ static bool setupDone;              // ends the dialog's loop
 const DialogCalls& platformDialogCalls()
 {
     static const DialogCalls calls = {
-        platformOpenDialog,
-        platformDialogWaitAndDispatch,
-        platformCloseDialog,
-        platformDialogAddListText,
-        platformDialogSetListSelection,
-        platformDialogListSelection,
-        platformDialogSetChecked,
-        platformDialogChecked,
-        getDisplayModes,
+        .open = platformOpenDialog,
+        .waitAndDispatch = platformDialogWaitAndDispatch,
+        .close = platformCloseDialog,
+        .addListText = platformDialogAddListText,
+        .setListSelection = platformDialogSetListSelection,
+        .listSelection = platformDialogListSelection,
+        .setChecked = platformDialogSetChecked,
+        .checked = platformDialogChecked,
+        .displayModes = getDisplayModes,
     };
     return calls;
 }

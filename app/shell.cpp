@@ -1,6 +1,14 @@
 // The program's sequence: setup, window, loading, the message loop that draws
 // a frame per paint, and shutdown.
 #include "app/app.h"
+#include "app/app_local.h"
+
+int screenWidth = 1024;
+int screenHeight = 768;
+bool windowed = false;
+bool quitRequested = false;
+bool showRunning = false;
+int loadingProgress = 0;
 
 static const ShellCalls* running;   // the calls of the program now running
 static Song* song;
@@ -9,8 +17,8 @@ void ShowTimeline(uint32_t songMs)
 {
     const TimelineFrame frame = showTimelineFrame(songMs);
     if (frame.title) running->drawTitleSequence();
-    if (frame.slot >= 0) running->drawScene(frame.slot, frame.sceneMs);
-    if (frame.credits) running->drawCredits(frame.creditsMs);
+    if (frame.slot >= 0) running->drawScene(frame.slot, frame.sceneMs, screenWidth, screenHeight);
+    if (frame.credits) running->drawCredits(frame.creditsMs, screenWidth, screenHeight);
     if (frame.endsShow) quitRequested = true;
 }
 
@@ -38,12 +46,21 @@ void mainWindowProc(const PlatformMessage& message)
     }
 }
 
-void pumpOneMessage(int step)
+// Adds `step` to the loading progress, then serves one window message (a
+// paint draws the loading indicator). Returns at once once quit was requested,
+// so a closed window cannot leave loading waiting for messages that never come.
+static void pumpOneMessage(int step)
 {
     loadingProgress += step;
-    if (quitRequested || !running) return;
+    if (quitRequested) return;
     PlatformMessage message;
     if (running->getMessage(&message)) mainWindowProc(message);
+}
+
+// Before each credits line: the bar grows by 4, 216 after the last of 54.
+static void beforeCreditsLine()
+{
+    pumpOneMessage(4);
 }
 
 bool loadShow(const ShellCalls& calls)
@@ -53,16 +70,17 @@ bool loadShow(const ShellCalls& calls)
     // credits pages; they are joined before the world is built, and before
     // any return, so no worker outlives loading.
     calls.startPreparingWorld();
-    calls.buildCreditsTextures();
+    calls.buildCreditsTextures(beforeCreditsLine);
     if (!calls.loadMultitextureEntryPoints()) {
         calls.finishPreparingWorld();
         return false;
     }
     calls.createGlowTexture();
+    useAdditiveBlending();
     calls.finishPreparingWorld();
     calls.setupWorld();
     // The music last: its clock starts when playSong returns.
-    calls.setClearColourBlack();
+    setClearColourBlack();
     calls.setFileCallbacks();
     calls.openOutput(44100);
     song = calls.loadSong();

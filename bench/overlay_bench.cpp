@@ -28,7 +28,7 @@ void BM_BuildCreditsTextures(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        buildCreditsTextures();
+        buildCreditsTextures(nullptr);
         glDeleteTextures(2, creditsTextures);
     }
     platformDestroyOffscreenContext();

@@ -5,7 +5,6 @@
 // side in one run, interleaved:
 //   taskset -c 0,1 build/bench/scene_bench --benchmark_enable_random_interleaving=true --benchmark_repetitions=5
 //   build/bench/scene_bench --benchmark_enable_random_interleaving=true --benchmark_repetitions=5
-#include "app/shell_state.h"
 #include "platform/gl_entry.h"
 #include "platform/platform.h"
 #include "scene/scene_local.h"
@@ -27,8 +26,6 @@ bool worldReady()
     static int ready = -1;
     if (ready >= 0) return ready == 1;
     ready = 0;
-    screenWidth = Width;
-    screenHeight = Height;
     if (!platformCreateOffscreenContext(Width, Height) || !platformGlHasExtension("GL_ARB_multitexture")) return false;
     ext::glActiveTextureARB = reinterpret_cast<PFNGLACTIVETEXTUREARBPROC>(platformGlProcAddress("glActiveTextureARB"));
     ext::glMultiTexCoord2fARB =
@@ -84,7 +81,7 @@ void BM_SceneFrame(benchmark::State& state)
     uint32_t t = 0;
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        drawScene(slot, t);
+        drawScene(slot, t, Width, Height);
         glFinish();
         t = (t + 250) % sectionMs[slot];
     }

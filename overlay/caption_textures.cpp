@@ -1,6 +1,5 @@
 // The credits pages: 27 text lines each, rasterised one by one at one bit per
 // pixel into full-page images, added up, softened and uploaded as textures.
-#include "app/shell_state.h"
 #include "content/content.h"
 #include "overlay/overlay.h"
 #include "overlay/overlay_local.h"
@@ -42,7 +41,8 @@ void rasterizeTextLine(int x, int y, int height, const char* line, const char* f
     platformDrawMonoText(face, height, x, y, line, count, image, width, rows);
 }
 
-void renderTextPage(uint8_t* page, const char* text, int textSize, bool isFirstPage)
+void renderTextPage(uint8_t* page, const char* text, int textSize, bool isFirstPage,
+                    CaptionLineCallback beforeEachLine)
 {
     // Each line straight onto the page: a lit pixel is 255, 255, 255, 0 and a
     // page byte 0 or 255 with alpha 0, so writing it is adding it with
@@ -51,7 +51,7 @@ void renderTextPage(uint8_t* page, const char* text, int textSize, bool isFirstP
     int position = 0;
     char line[LineBufferSize];
     for (int i = 0; i < PageLines; ++i) {
-        pumpOneMessage(4);
+        if (beforeEachLine) beforeEachLine();
         const int count = nextTextLine(text, textSize, &position, line);
         const TextLineLayout layout = textLineLayout(i, isFirstPage);
         // A face that cannot be found leaves the line black, as a missing font would.
@@ -61,7 +61,8 @@ void renderTextPage(uint8_t* page, const char* text, int textSize, bool isFirstP
     softenImage(page, PageWidth, PageRows);
 }
 
-void renderTextPageReference(uint8_t* page, const char* text, int textSize, bool isFirstPage)
+void renderTextPageReference(uint8_t* page, const char* text, int textSize, bool isFirstPage,
+                             CaptionLineCallback beforeEachLine)
 {
     std::memset(page, 0, PageBytes);
     uint8_t* lineImage = static_cast<uint8_t*>(std::malloc(PageBytes));
@@ -69,7 +70,7 @@ void renderTextPageReference(uint8_t* page, const char* text, int textSize, bool
     int position = 0;
     char line[LineBufferSize];
     for (int i = 0; i < PageLines; ++i) {
-        pumpOneMessage(4);
+        if (beforeEachLine) beforeEachLine();
         const int count = nextTextLine(text, textSize, &position, line);
         const TextLineLayout layout = textLineLayout(i, isFirstPage);
         rasterizeTextLine(PageWidth / 2, layout.y, layout.height, line, CaptionFace, lineImage, PageWidth, PageRows,
@@ -80,7 +81,7 @@ void renderTextPageReference(uint8_t* page, const char* text, int textSize, bool
     std::free(lineImage);
 }
 
-void buildCreditsTextures()
+void buildCreditsTextures(CaptionLineCallback beforeEachLine)
 {
     uint8_t* page = static_cast<uint8_t*>(std::calloc(PageBytes, 1));
     if (!page) return;
@@ -90,7 +91,7 @@ void buildCreditsTextures()
         glBindTexture(GL_TEXTURE_2D, creditsTextures[i]);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        renderTextPage(page, creditsPages[i], creditsPageSizes[i], i == 0);
+        renderTextPage(page, creditsPages[i], creditsPageSizes[i], i == 0, beforeEachLine);
         // Uploaded as stored: blue lands in red and red in blue, which grey
         // text does not show, and alpha is 0 everywhere.
         glTexImage2D(GL_TEXTURE_2D, 0, 4, PageWidth, PageRows, 0, GL_RGBA, GL_UNSIGNED_BYTE, page);

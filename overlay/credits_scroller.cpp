@@ -1,6 +1,5 @@
 // The credits: both page textures rising from the bottom of the screen, one
 // after the other, added onto the scene of the frame.
-#include "app/shell_state.h"
 #include "overlay/overlay.h"
 #include "overlay/overlay_local.h"
 #include "platform/gl_entry.h"
@@ -17,9 +16,9 @@ float creditsOffset(uint32_t ms)
     return float(ms) * 0.15f / 1000.0f;   // 0.15 clip units, 7.5% of the screen height, per second
 }
 
-void drawCredits(uint32_t ms)
+void drawCredits(uint32_t ms, int width, int height)
 {
-    const float halfWidth = creditsHalfWidth(screenWidth, screenHeight);
+    const float halfWidth = creditsHalfWidth(width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);

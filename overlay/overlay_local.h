@@ -2,6 +2,8 @@
 // the title's counters.
 #pragma once
 
+#include "overlay/overlay.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -32,12 +34,14 @@ struct TextLineLayout {
 };
 TextLineLayout textLineLayout(int lineIndex, bool isFirstPage);
 
-// Renders the 27 lines of `text` into `page` (PageBytes), softened; serves one
-// window message before each line.
-void renderTextPage(uint8_t* page, const char* text, int textSize, bool isFirstPage);
+// Renders the 27 lines of `text` into `page` (PageBytes), softened, calling
+// `beforeEachLine` (when not null) before each line.
+void renderTextPage(uint8_t* page, const char* text, int textSize, bool isFirstPage,
+                    CaptionLineCallback beforeEachLine);
 // The same, each line rasterised into a page of its own and added with
 // saturation, as the fast form must equal.
-void renderTextPageReference(uint8_t* page, const char* text, int textSize, bool isFirstPage);
+void renderTextPageReference(uint8_t* page, const char* text, int textSize, bool isFirstPage,
+                             CaptionLineCallback beforeEachLine);
 // Clears `image` (width x rows pixels) to black and draws `count` characters
 // of `line` in `face`, centred on x, with the cell top at row y from the top.
 void rasterizeTextLine(int x, int y, int height, const char* line, const char* face, uint8_t* image, int width,
@@ -65,6 +69,7 @@ void softenImageReference(uint8_t* image, int width, int rows);
 // and restarts after reaching 18; the pattern turns by 0.5 degrees a frame.
 extern float ringPhase[3];
 extern float titleAngle;   // degrees
+extern unsigned int glowTexture;   // GL texture made by createGlowTexture
 
 // Moves the current matrix by (x, y) (deliberately accumulating: no push or
 // pop) and draws one 6 x 6 textured square there.

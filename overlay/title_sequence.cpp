@@ -1,15 +1,16 @@
 // The title: three rotating chains of glowing spots pulsing around a fixed
 // central glow, advanced per drawn frame.
-#include "app/shell_state.h"
 #include "overlay/overlay.h"
 #include "overlay/overlay_local.h"
 #include "platform/gl_entry.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 float ringPhase[3] = {0, 6, 12};   // the rings start 120 frames apart
 float titleAngle = 0;
+unsigned int glowTexture = 0;
 
 void fillGlowImage(uint8_t* pixels)
 {
@@ -22,6 +23,22 @@ void fillGlowImage(uint8_t* pixels)
             pixel[0] = pixel[1] = pixel[2] = v;   // the fourth byte stays 0
         }
     }
+}
+
+void createGlowTexture()
+{
+    uint8_t* pixels = static_cast<uint8_t*>(std::calloc(256 * 256, 4));
+    if (!pixels) return;   // out of memory: no glow texture, the title's squares draw untextured
+    fillGlowImage(pixels);
+    glEnable(GL_TEXTURE_2D);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glowTexture = name;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    std::free(pixels);
 }
 
 void drawGlowQuad(float x, float y)

@@ -4,7 +4,6 @@
 // Nothing is reset between objects, frames or scenes, deliberately: an object
 // without a material draws with whatever the previous object left, and lights
 // a scene enabled stay on in the next one.
-#include "app/shell_state.h"
 #include "platform/gl_entry.h"
 #include "platform/platform.h"
 #include "scene/scene_local.h"
@@ -188,7 +187,7 @@ void releaseGeometry(SceneObject& object)
     object.vertexBuffer = object.indexBuffer = 0;
 }
 
-void drawScene(int slot, uint32_t t)
+void drawScene(int slot, uint32_t t, int width, int height)
 {
     if (slot < 0 || slot >= SceneSlots) return;
     Scene& scene = scenes[slot];
@@ -196,8 +195,7 @@ void drawScene(int slot, uint32_t t)
     glPushMatrix();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(camera.fovy, double(unsigned(screenWidth)) / double(unsigned(screenHeight)), camera.near,
-                   camera.far);
+    gluPerspective(camera.fovy, double(unsigned(width)) / double(unsigned(height)), camera.near, camera.far);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     evaluateCameraPath(camera, scene.path, t);

@@ -97,8 +97,10 @@ void finishPreparingWorld();
 // geometry the submission in force draws from. Needs the GL context and the
 // multitexture entry points.
 void setupWorld();
-// Draws scene `slot` at `msInSection` milliseconds from the start of its section.
-void drawScene(int slot, uint32_t msInSection);
+// Draws scene `slot` at `msInSection` milliseconds from the start of its
+// section into a viewport of width x height pixels, whose aspect ratio the
+// projection takes (the vertical field of view stays the camera's).
+void drawScene(int slot, uint32_t msInSection, int width, int height);
 
 // How drawScene sends geometry. All give the same pixels; the reference
 // issues every index in immediate mode, the others draw what setupWorld

@@ -41,7 +41,7 @@ auto timePhase(F f, A... a)
 bool timedWindow(int w, int h, const char* t, bool f) { return timePhase<PhaseContext>(untimed.createMainWindow, w, h, t, f); }
 void timedStartPreparing() { timePhase<PhaseStartPreparing>(untimed.startPreparingWorld); }
 void timedFinishPreparing() { timePhase<PhaseFinishPreparing>(untimed.finishPreparingWorld); }
-void timedCredits() { timePhase<PhaseCredits>(untimed.buildCreditsTextures); }
+void timedCredits(void (*beforeEachLine)()) { timePhase<PhaseCredits>(untimed.buildCreditsTextures, beforeEachLine); }
 void timedGlow() { timePhase<PhaseGlow>(untimed.createGlowTexture); }
 long worldPeakBeforeKiB, worldPeakAfterKiB;
 void timedWorld()

@@ -21,7 +21,7 @@ int cmdCredits(int argc, char** argv)
         std::fprintf(stderr, "selvatrix-tool credits: no offscreen GL context\n");
         return 1;
     }
-    buildCreditsTextures();
+    buildCreditsTextures(nullptr);
     const int width = 512, rows = 1024;
     std::vector<uint8_t> texels(size_t(width) * rows * 4), rgb(size_t(width) * rows * 3);
     glEnable(GL_TEXTURE_2D);

@@ -50,7 +50,17 @@ void setChecked(int id, bool on) { if (id == DialogIdWindowed) boxChecked = on; 
 bool checked(int id) { return id == DialogIdWindowed && boxChecked; }
 const DisplayModeList& theModes() { return modes; }
 
-const DialogCalls scripted = {open, waitAndDispatch, close, addText, select, selected, setChecked, checked, theModes};
+const DialogCalls scripted = {
+    .open = open,
+    .waitAndDispatch = waitAndDispatch,
+    .close = close,
+    .addListText = addText,
+    .setListSelection = select,
+    .listSelection = selected,
+    .setChecked = setChecked,
+    .checked = checked,
+    .displayModes = theModes,
+};
 
 // User steps.
 std::function<void()> send(DialogEvent event)
@@ -208,6 +218,7 @@ TEST_F(SetupDialog, CancelEndsTheProgramBeforeAnyWindow)
     static bool windowMade;
     windowMade = false;
     static const DialogCalls* calls = &scripted;
+    // Only the two calls the program reaches; the rest stay null.
     ShellCalls shell{};
     shell.runSetupDialog = [] { runSetupDialogWith(*calls); };
     shell.createMainWindow = [](int, int, const char*, bool) { windowMade = true; return false; };

@@ -1,5 +1,7 @@
 // The shell's sequence over a recording table of calls: start-up order,
 // message handling, the failure table's exit codes and the shutdown order.
+// The shell's own GL steps (clear colour, blending) run here without a
+// context, where GL ignores them.
 #include "app/app.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +45,8 @@ void deleteContext() { log("deleteContext"); }
 bool entryPoints() { log("entryPoints"); return entryPointsPresent; }
 void prepare() { log("prepare"); }
 void prepared() { log("prepared"); }
-void credits() { log("credits"); for (int i = 0; i < 54; ++i) pumpOneMessage(4); }
+// The overlay calls back once before each of its 54 lines.
+void credits(void (*beforeEachLine)()) { log("credits"); for (int i = 0; i < 54; ++i) beforeEachLine(); }
 void glow() { log("glow"); }
 void world() { log("world"); }
 void files() { log("files"); }
@@ -59,15 +62,39 @@ int clock(const Song*)
 void freeS(Song* s) { log(s == fakeSong ? "freeSong" : "freeSong?"); }
 void closeO() { log("closeOutput"); }
 void clear() { log("clear"); }
-void black() { log("black"); }
 void loading(int p) { log("loading " + std::to_string(p)); }
 void title() { log("title"); }
-void scene(int slot, uint32_t ms) { log("scene " + std::to_string(slot) + " " + std::to_string(ms)); }
-void creditsDraw(uint32_t ms) { log("creditsDraw " + std::to_string(ms)); }
+std::string viewport(int w, int h) { return " " + std::to_string(w) + "x" + std::to_string(h); }
+void scene(int slot, uint32_t ms, int w, int h) { log("scene " + std::to_string(slot) + " " + std::to_string(ms) + viewport(w, h)); }
+void creditsDraw(uint32_t ms, int w, int h) { log("creditsDraw " + std::to_string(ms) + viewport(w, h)); }
 
-const ShellCalls recording = {dialog, window, message, postQuit, swap, restore, deleteContext, entryPoints, prepare,
-                              prepared, credits, glow, world, files, output, load, play, clock, freeS, closeO, clear, black, loading,
-                              title, scene, creditsDraw};
+const ShellCalls recording = {
+    .runSetupDialog = dialog,
+    .createMainWindow = window,
+    .getMessage = message,
+    .postQuitMessage = postQuit,
+    .swapBuffers = swap,
+    .restoreDisplayMode = restore,
+    .deleteContext = deleteContext,
+    .loadMultitextureEntryPoints = entryPoints,
+    .startPreparingWorld = prepare,
+    .finishPreparingWorld = prepared,
+    .buildCreditsTextures = credits,
+    .createGlowTexture = glow,
+    .setupWorld = world,
+    .setFileCallbacks = files,
+    .openOutput = output,
+    .loadSong = load,
+    .playSong = play,
+    .getSongTime = clock,
+    .freeSong = freeS,
+    .closeOutput = closeO,
+    .clearFrame = clear,
+    .drawLoadingIndicator = loading,
+    .drawTitleSequence = title,
+    .drawScene = scene,
+    .drawCredits = creditsDraw,
+};
 
 class Shell : public ::testing::Test {
 protected:
@@ -117,12 +144,12 @@ TEST_F(Shell, StartUpOrderAndNormalEnd)
     EXPECT_EQ(count("loading 216"), 1);
     EXPECT_EQ(loadingProgress, 216);
     const std::vector<std::string> expected = {
-        "dialog", "window", "prepare", "credits", "entryPoints", "glow", "prepared", "world", "black", "files",
+        "dialog", "window", "prepare", "credits", "entryPoints", "glow", "prepared", "world", "files",
         "output 44100", "loadSong", "play",
-        "title",                                   // 19 ms
-        "scene 0 0",                               // 7000
-        "scene 2 8000", "creditsDraw 38000",       // 112000: drawn, show goes on
-        "scene 2 8001", "creditsDraw 38001",       // 112001: drawn and presented, then the end
+        "title",                                                   // 19 ms
+        "scene 0 0 1024x768",                                      // 7000
+        "scene 2 8000 1024x768", "creditsDraw 38000 1024x768",     // 112000: drawn, show goes on
+        "scene 2 8001 1024x768", "creditsDraw 38001 1024x768",     // 112001: drawn and presented, then the end
         "freeSong", "closeOutput", "restoreDisplay", "deleteContext", "postQuit"};
     std::vector<std::string> seen;
     for (const std::string& s : without("loading"))
@@ -225,4 +252,7 @@ TEST_F(Shell, WindowedChoiceReachesTheWindow)
     EXPECT_EQ(windowWidth, 800);
     EXPECT_EQ(windowHeight, 600);
     EXPECT_FALSE(windowFullscreen);
+    // And the drawing gets it as its viewport.
+    EXPECT_EQ(count("scene 2 8001 800x600"), 1);
+    EXPECT_EQ(count("creditsDraw 38001 800x600"), 1);
 }

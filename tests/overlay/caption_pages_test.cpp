@@ -230,7 +230,10 @@ TEST(CaptionPages, PageIsItsLinesAddedAndSoftened)
         }
         softenImage(expected.data(), PageWidth, PageRows);   // held to the reference in image_ops_test
         std::vector<uint8_t> page(PageBytes, 0x77);
-        renderTextPage(page.data(), c.text.data(), int(c.text.size()), c.firstPage);
+        static int linesAnnounced;
+        linesAnnounced = 0;
+        renderTextPage(page.data(), c.text.data(), int(c.text.size()), c.firstPage, [] { ++linesAnnounced; });
+        EXPECT_EQ(linesAnnounced, PageLines);   // the caller hears of every line, empty ones too
         EXPECT_TRUE(page == expected);
         EXPECT_TRUE(inkOf(page).any());
     }

@@ -5,7 +5,6 @@
 #include "overlay/overlay_local.h"
 #include "overlay_fixture.h"
 
-#include "app/shell_state.h"
 #include "platform/platform.h"
 #include "content/content.h"
 #include "platform/gl_entry.h"
@@ -24,22 +23,16 @@ protected:
     void SetUp() override
     {
         if (!overlayGlReady()) GTEST_SKIP() << "no offscreen GL with the two multitexture extensions";
-        screenWidth = FrameWidth;
-        screenHeight = FrameHeight;
-    }
-    void TearDown() override
-    {
-        screenWidth = FrameWidth;
-        screenHeight = FrameHeight;
     }
 };
 
 // The boxes of the pages that cover any of the frame, highest first. GL
 // splits clipped strips into triangles in its own way; triangles whose rows
 // overlap belong to the same page, as the two pages only ever touch.
-std::vector<Box> visiblePages(uint32_t ms)
+std::vector<Box> visiblePages(uint32_t ms, int width = FrameWidth, int height = FrameHeight)
 {
-    const std::vector<FeedbackPolygon> polygons = captureFeedback([ms] { drawCredits(ms); });
+    const std::vector<FeedbackPolygon> polygons =
+        captureFeedback([ms, width, height] { drawCredits(ms, width, height); });
     std::vector<Box> boxes;
     for (size_t p = 0; p < polygons.size(); ++p) {
         const Box box = boxOf(polygons, p, 1);
@@ -87,7 +80,7 @@ TEST_F(Credits, TexturesHoldThePagesAsRendered)
         EXPECT_EQ(magFilter, GL_LINEAR);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, uploaded.data());
         // Built line image by line image and added up: the plain form of the page.
-        renderTextPageReference(expected.data(), creditsPages[i], creditsPageSizes[i], i == 0);
+        renderTextPageReference(expected.data(), creditsPages[i], creditsPageSizes[i], i == 0, nullptr);
         EXPECT_TRUE(uploaded == expected);   // the stored bytes, alpha 0 and all
         EXPECT_GT(std::count_if(uploaded.begin(), uploaded.end(), [](uint8_t b) { return b > 200; }), 1000);
     }
@@ -127,7 +120,7 @@ TEST_F(Credits, PageBottomShowsTheBottomOfTheImage)
     // At 38000 ms page 1's bottom edge is at 652.8 pixels with texture row 0,
     // and the page is the screen's height: t grows by 1 over 768 pixels,
     // s by 1 over the page's 422.4 pixels from its left edge at 300.8.
-    const std::vector<FeedbackPolygon> polygons = captureFeedback([] { drawCredits(38000); });
+    const std::vector<FeedbackPolygon> polygons = captureFeedback([] { drawCredits(38000, FrameWidth, FrameHeight); });
     ASSERT_FALSE(polygons.empty());
     for (const FeedbackPolygon& polygon : polygons) {
         for (const FeedbackVertex& v : polygon) {
@@ -148,9 +141,8 @@ TEST_F(Credits, WidthFollowsTheScreenShape)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         EXPECT_FLOAT_EQ(creditsHalfWidth(c.width, c.height), c.halfWidth);
-        screenWidth = c.width;
-        screenHeight = c.height;
-        const std::vector<Box> boxes = visiblePages(13333);
+        // Drawn into the 1024 x 768 frame as if the display were c.width x c.height.
+        const std::vector<Box> boxes = visiblePages(13333, c.width, c.height);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NEAR(boxes[0].left, (1 - c.halfWidth) * FrameWidth / 2, 0.01);
         EXPECT_NEAR(boxes[0].right, (1 + c.halfWidth) * FrameWidth / 2, 0.01);
@@ -166,7 +158,7 @@ TEST_F(Credits, AddsOntoTheFrameEvenWithCulling)
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
-    drawCredits(16000);
+    drawCredits(16000, FrameWidth, FrameHeight);
     glDisable(GL_CULL_FACE);
     std::vector<uint8_t> rgb(size_t(FrameWidth) * FrameHeight * 3);
     platformReadPixelsRGB(rgb.data(), FrameWidth, FrameHeight);
@@ -205,7 +197,7 @@ TEST_F(Credits, StateAfterDrawing)
     }
     glMatrixMode(GL_PROJECTION);
     glRotatef(20, 1, 0, 0);
-    drawCredits(20000);
+    drawCredits(20000, FrameWidth, FrameHeight);
 
     GLint active = 0, front = 0, mode = 0, source = 0, destination = 0, bound = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
@@ -253,7 +245,7 @@ TEST_F(Credits, StateAfterDrawing)
 TEST_F(Credits, GoldenFrameAtClock90000)
 {
     // The credits alone over a cleared frame, 16000 ms into their section.
-    const std::vector<uint8_t> frame = drawnFrame([] { drawCredits(90000 - 74000); });
+    const std::vector<uint8_t> frame = drawnFrame([] { drawCredits(90000 - 74000, FrameWidth, FrameHeight); });
     const GoldenComparison result = compareWithGolden("credits_clock90000", frame, FrameWidth, FrameHeight, 4, 100);
     EXPECT_TRUE(result.passed) << result.message;
 }

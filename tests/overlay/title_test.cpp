@@ -4,7 +4,6 @@
 #include "overlay/overlay_local.h"
 #include "overlay_fixture.h"
 
-#include "app/shell_state.h"
 #include "platform/gl_entry.h"
 #include "support/support.h"
 

@@ -1,7 +1,6 @@
 // The renderer: projection and camera, lights, and the compiled submission
 // against the immediate-mode reference on the same scene.
 #include "scene_test_support.h"
-#include "app/shell_state.h"
 #include "platform/gl_entry.h"
 #include "platform/platform.h"
 
@@ -20,10 +19,11 @@ std::vector<uint8_t> readFrame()
     return rgb;
 }
 
-std::vector<uint8_t> drawFrame(int slot, uint32_t t)
+// Into the whole test frame, or as if the display were `width` wide.
+std::vector<uint8_t> drawFrame(int slot, uint32_t t, int width = TestFrameWidth)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawScene(slot, t);
+    drawScene(slot, t, width, TestFrameHeight);
     return readFrame();
 }
 
@@ -39,8 +39,6 @@ protected:
     void SetUp() override
     {
         if (!useSceneGl()) GTEST_SKIP() << "no offscreen GL with multitexture";
-        screenWidth = TestFrameWidth;
-        screenHeight = TestFrameHeight;
         glClearColor(0, 0, 0, 1);
         glMatrixMode(GL_MODELVIEW);
     }
@@ -94,8 +92,7 @@ TEST_F(Renderer, EmptySceneStillSetsProjectionCameraAndLights)
     const float f = 1.0f / std::tan(22.5f * 3.14159265f / 180.0f);
     EXPECT_NEAR(projection[5], f, 1e-5f);
     EXPECT_NEAR(projection[0], f * TestFrameHeight / TestFrameWidth, 1e-5f);
-    screenWidth = TestFrameWidth * 2;
-    drawFrame(0, 0);
+    drawFrame(0, 0, TestFrameWidth * 2);
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     EXPECT_NEAR(projection[5], f, 1e-5f);
     EXPECT_NEAR(projection[0], f * TestFrameHeight / (2 * TestFrameWidth), 1e-5f);

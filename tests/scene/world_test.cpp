@@ -1,6 +1,5 @@
 // The world as the show builds it: golden frames of the four scenes, and the
 // buffer and list submissions against the immediate-mode reference on each.
-#include "app/shell_state.h"
 #include "content/content.h"
 #include "platform/platform.h"
 #include "scene_test_support.h"
@@ -13,7 +12,7 @@ namespace {
 std::vector<uint8_t> frameAt(int slot, uint32_t t)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawScene(slot, t);
+    drawScene(slot, t, TestFrameWidth, TestFrameHeight);
     std::vector<uint8_t> rgb(size_t(TestFrameWidth) * TestFrameHeight * 3);
     platformReadPixelsRGB(rgb.data(), TestFrameWidth, TestFrameHeight);
     return rgb;
@@ -24,8 +23,6 @@ protected:
     static void SetUpTestSuite()
     {
         if (!useSceneGl()) return;
-        screenWidth = TestFrameWidth;
-        screenHeight = TestFrameHeight;
         glClearColor(0, 0, 0, 1);
         // Built once per process: uploading mirrors the lettering in the
         // shared texture cache, so a second build would flip it back.
