@@ -10,7 +10,6 @@
 // Oscillators and envelopes not listed are off (one zero byte each).
 #include "tools/contentc/contentc.h"
 
-#include <cstdio>
 #include <cstring>
 #include <map>
 
