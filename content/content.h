@@ -3,6 +3,7 @@
 // song, the credits pages). Nothing here is read from files at run time.
 #pragma once
 
+#include "synth/patch_format.h"
 #include "texgen/texgen.h"
 
 #include <cstdint>
@@ -12,8 +13,8 @@ extern const AssetDirectory textureDirectory;
 // Scene streams: "bido3.scn", "rokavel2.scn", "maquinas2.scn", "parking4.scn".
 extern const AssetDirectory sceneDirectory;
 
-// Instrument patches by instrument number; entries 5 and 7 are null.
-constexpr int PatchTableSize = 10;
+// Instrument patches by instrument number (PatchTableSize, synth/patch_format.h);
+// entries 5 and 7 are null.
 extern const uint8_t* const patchTable[PatchTableSize];
 extern const uint32_t patchSizes[PatchTableSize];
 

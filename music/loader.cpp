@@ -21,12 +21,6 @@ void setFileCallbacks(FileOpen open, FileClose close, FileRead read, FileSeek se
 
 namespace {
 
-constexpr int MaxChannels = 32;
-constexpr int MaxOrders = 256;
-constexpr int MaxSamples = 16;
-constexpr int Rows = 64;
-constexpr uint8_t KeyOff = 255;
-
 // The stream as the loader sees it: a short read or a seek outside it ends the load.
 struct Stream {
     void* handle;
@@ -60,7 +54,7 @@ bool decodeCell(Read read, PatternCell* cell)
     uint8_t first;
     if (!read(&first, 1)) return false;
     uint8_t fields[5] = {};
-    if (first & 0x80) {
+    if (first & SongCellPacked) {
         uint8_t present[5];
         int count = 0;
         for (int bit = 0; bit < 5; ++bit)
@@ -73,10 +67,10 @@ bool decodeCell(Read read, PatternCell* cell)
         fields[0] = first;
         if (!read(fields + 1, 4)) return false;
     }
-    if (fields[0] == 97) fields[0] = KeyOff;
-    // Notes above 97 would index past the 96-entry sample map.
-    if (fields[0] > 97 && fields[0] != KeyOff) return false;
-    if (fields[1] > 128) fields[1] = 0;
+    if (fields[0] == SongKeyOff) fields[0] = NoteKeyOff;
+    // Notes above the key-off would index past the sample map.
+    if (fields[0] > SongKeyOff && fields[0] != NoteKeyOff) return false;
+    if (fields[1] > SongMaxInstruments) fields[1] = 0;
     *cell = PatternCell{fields[0], fields[1], fields[2], fields[3], fields[4]};
     return true;
 }
@@ -88,8 +82,8 @@ bool decodeCell(Read read, PatternCell* cell)
 // the same cells, so only different ones are decoded again.
 bool readPattern(Stream& stream, Pattern* pattern, int channels)
 {
-    const int cellCount = channels * Rows;
-    pattern->rows = Rows;
+    const int cellCount = channels * SongRows;
+    pattern->rows = SongRows;
     pattern->cells = static_cast<PatternCell*>(allocate(size_t(cellCount), sizeof(PatternCell)));
     PatternCell* decoded = static_cast<PatternCell*>(allocate(size_t(cellCount), sizeof(PatternCell)));
     std::vector<uint8_t> first, bytes;
@@ -102,10 +96,10 @@ bool readPattern(Stream& stream, Pattern* pattern, int channels)
     };
     for (int k = 0; k < cellCount && ok; ++k) ok = decodeCell(fromStream, &decoded[k]);
     int next = 0;   // the next free cell, across all passes
-    for (int k = 0; k < cellCount && ok; k += Rows) pattern->cells[next++] = decoded[k];
+    for (int k = 0; k < cellCount && ok; k += SongRows) pattern->cells[next++] = decoded[k];
     const int length = stream.consumed;
     bytes.resize(size_t(length));
-    for (int row = 1; row < Rows && ok; ++row) {
+    for (int row = 1; row < SongRows && ok; ++row) {
         ok = skipBytes(stream, -stream.consumed);
         stream.consumed = 0;
         ok = ok && readBytes(stream, bytes.data(), length);
@@ -120,7 +114,7 @@ bool readPattern(Stream& stream, Pattern* pattern, int channels)
             for (int k = 0; k < cellCount && ok; ++k) ok = decodeCell(fromMemory, &decoded[k]);
             first = bytes;
         }
-        for (int k = row; k < cellCount && ok; k += Rows) pattern->cells[next++] = decoded[k];
+        for (int k = row; k < cellCount && ok; k += SongRows) pattern->cells[next++] = decoded[k];
     }
     std::free(decoded);
     return ok;
@@ -128,8 +122,8 @@ bool readPattern(Stream& stream, Pattern* pattern, int channels)
 
 bool readSampleHeader(Stream& stream, Sample* sample, uint64_t* songFrames)
 {
-    uint8_t h[17];
-    if (!readBytes(stream, h, 17)) return false;
+    uint8_t h[SongSampleHeaderBytes];
+    if (!readBytes(stream, h, SongSampleHeaderBytes)) return false;
     sample->length = u32At(h);
     sample->loopStart = u32At(h + 4);
     sample->loopLength = u32At(h + 8);
@@ -140,9 +134,9 @@ bool readSampleHeader(Stream& stream, Sample* sample, uint64_t* songFrames)
     sample->relativeNote = int8_t(h[16]);
     sample->loopMode = LoopNone;
     sample->bits = 8;
-    if (type & 0x01) sample->loopMode = LoopForward;
-    if (type & 0x02) sample->loopMode = LoopPingPong;   // both bits give ping-pong
-    if (type & 0x10) sample->bits = 16;
+    if (type & SongSampleForward) sample->loopMode = LoopForward;
+    if (type & SongSamplePingPong) sample->loopMode = LoopPingPong;   // both bits give ping-pong
+    if (type & SongSample16Bit) sample->bits = 16;
     if (sample->loopMode == LoopNone) {
         sample->loopStart = 0;
         sample->loopLength = sample->length;
@@ -217,16 +211,17 @@ bool readInstrument(Stream& stream, Instrument* instrument, int index, SampleCal
     uint8_t count[2];
     if (!readBytes(stream, count, 2)) return false;
     const int sampleCount = u16At(count);
-    if (sampleCount > MaxSamples) return false;
+    if (sampleCount > SongMaxSamples) return false;
     if (sampleCount == 0) {
         for (Sample*& s : instrument->samples) s = &emptySample;
-        return skipBytes(stream, 234);
+        return skipBytes(stream, SongInstrumentHeaderBytes);
     }
     instrument->sampleCount = sampleCount;
-    uint8_t settings[16];
-    if (!skipBytes(stream, 4) || !readBytes(stream, instrument->sampleMap, 96) ||
-        !readBytes(stream, instrument->volumeEnvelope, 48) || !readBytes(stream, instrument->panningEnvelope, 48) ||
-        !readBytes(stream, settings, 16) || !skipBytes(stream, 22))
+    uint8_t settings[SongEnvelopeSettingBytes + 2];   // and the fadeout
+    if (!skipBytes(stream, SongHeaderSizeBytes) || !readBytes(stream, instrument->sampleMap, SongMapNotes) ||
+        !readBytes(stream, instrument->volumeEnvelope, SongEnvelopeBytes) ||
+        !readBytes(stream, instrument->panningEnvelope, SongEnvelopeBytes) ||
+        !readBytes(stream, settings, sizeof settings) || !skipBytes(stream, SongInstrumentReservedBytes))
         return false;
     instrument->volumePointCount = settings[0];
     instrument->panningPointCount = settings[1];
@@ -252,7 +247,7 @@ bool readInstrument(Stream& stream, Instrument* instrument, int index, SampleCal
         instrument->samples[j] = sample;
         if (!readSampleHeader(stream, sample, songFrames)) return false;
     }
-    for (int j = sampleCount; j < MaxSamples; ++j) instrument->samples[j] = &emptySample;
+    for (int j = sampleCount; j < SongMaxSamples; ++j) instrument->samples[j] = &emptySample;
     for (int j = 0; j < sampleCount; ++j)
         if (instrument->samples[j]->length != 0 &&
             !readSampleData(stream, instrument->samples[j], callback, index, j))
@@ -265,22 +260,24 @@ bool readSong(Song* song, Stream& stream)
     song->tickRoutine = sequencerTick;
     song->defaultGlobalVolume = 64;
 
+    // The first three header words decide how long the rest of the header is.
     uint8_t head[6];
-    if (!readBytes(stream, head, 6)) return false;
+    if (!readBytes(stream, head, sizeof head)) return false;
     song->songLength = u16At(head);
     song->channelCount = u16At(head + 2);
     const int storedPatterns = u16At(head + 4);
     // The player holds 32 channel states and the order table 256 entries.
-    if (song->songLength > MaxOrders || song->channelCount > MaxChannels) return false;
-    uint8_t rest[8 + MaxOrders];
-    if (!readBytes(stream, rest, song->songLength + 8)) return false;
+    if (song->songLength > SongMaxOrders || song->channelCount > SongMaxChannels) return false;
+    constexpr int restOfHeader = SongHeaderBytes - int(sizeof head);
+    uint8_t rest[restOfHeader + SongMaxOrders];
+    if (!readBytes(stream, rest, restOfHeader + song->songLength)) return false;
     song->instrumentCount = u16At(rest);
     song->flags = u16At(rest + 2);
     song->defaultSpeed = u16At(rest + 4);
     song->defaultBpm = u16At(rest + 6);
-    std::memcpy(song->orders, rest + 8, song->songLength);
+    std::memcpy(song->orders, rest + restOfHeader, song->songLength);
     // The player computes periods from the linear table only.
-    if (!(song->flags & 1)) return false;
+    if (!(song->flags & SongFlagLinear)) return false;
 
     int highest = -1;
     for (int i = 0; i < song->songLength; ++i)
@@ -293,9 +290,9 @@ bool readSong(Song* song, Stream& stream)
         if (!readPattern(stream, &song->patterns[p], song->channelCount)) return false;
     // Patterns the order table names but the stream does not hold are empty.
     for (int p = storedPatterns; p < song->usedPatterns; ++p) {
-        song->patterns[p].rows = Rows;
+        song->patterns[p].rows = SongRows;
         song->patterns[p].cells =
-            static_cast<PatternCell*>(allocate(size_t(song->channelCount) * Rows, sizeof(PatternCell)));
+            static_cast<PatternCell*>(allocate(size_t(song->channelCount) * SongRows, sizeof(PatternCell)));
         if (!song->patterns[p].cells) return false;
     }
 

@@ -9,6 +9,8 @@
 // Sample positions and pitch steps are 32.32 fixed point, volume levels 24.8.
 #pragma once
 
+#include "music/song_format.h"
+
 #include <cstdint>
 
 // ---- records built by the loader ----------------------------------------
@@ -32,11 +34,11 @@ struct Sample {
 };
 
 struct Instrument {
-    int sampleCount;                // 0..16
-    Sample* samples[16];            // entries from sampleCount up are &emptySample
-    uint8_t sampleMap[96];          // sample number for notes 1..96
-    uint8_t volumeEnvelope[48];     // stored, never evaluated
-    uint8_t panningEnvelope[48];
+    int sampleCount;                        // 0..SongMaxSamples
+    Sample* samples[SongMaxSamples];        // entries from sampleCount up are &emptySample
+    uint8_t sampleMap[SongMapNotes];        // sample number for notes 1..96
+    uint8_t volumeEnvelope[SongEnvelopeBytes];   // stored, never evaluated
+    uint8_t panningEnvelope[SongEnvelopeBytes];
     uint8_t volumePointCount, panningPointCount;
     uint8_t volumeSustain, volumeLoopStart, volumeLoopEnd;
     uint8_t panningSustain, panningLoopStart, panningLoopEnd;
@@ -46,7 +48,7 @@ struct Instrument {
 };
 
 struct PatternCell {
-    uint8_t note;        // 0 none, 1..96, 255 key-off
+    uint8_t note;        // 0 none, 1..96, NoteKeyOff
     uint8_t instrument;  // 0 none, 1..128
     uint8_t volume;      // volume column byte
     uint8_t effect;
@@ -54,7 +56,7 @@ struct PatternCell {
 };
 
 struct Pattern {
-    int rows;            // always 64
+    int rows;            // always SongRows
     PatternCell* cells;  // rows x channelCount, row-major
 };
 
@@ -77,10 +79,10 @@ struct Song {
     int usedPatterns;              // highest pattern number in the order table + 1
     int patternSlots;              // max(usedPatterns, stored patterns)
     uint16_t instrumentCount;
-    uint16_t flags;                // bit 0: linear frequency table
+    uint16_t flags;                // SongFlagLinear
     uint16_t defaultSpeed;
     uint16_t defaultBpm;
-    uint8_t orders[256];
+    uint8_t orders[SongMaxOrders];
     uint8_t defaultGlobalVolume;   // 64; the format carries none
     // playback state, reset by playSong
     int globalVolume;
@@ -114,9 +116,8 @@ void setFileCallbacks(FileOpen open, FileClose close, FileRead read, FileSeek se
 // for a stream that ends early, more than 32 channels or 256 order entries,
 // no linear-frequency flag, a note from 98 to 254, more than 16 samples in
 // an instrument, a loop that ends beyond its sample, or more sample frames
-// than MaxSongFrames in all.
+// than MaxSongFrames in all (music/song_format.h holds these limits).
 Song* loadSong(SampleCallback sampleCallback);
-constexpr uint32_t MaxSongFrames = 1u << 24;   // 32 MiB of 16-bit frames, over six minutes at 44100 Hz
 
 // The in-memory file over the embedded song block.
 void* memoryFileOpen();

@@ -50,7 +50,7 @@ struct Channel {
     int targetPeriod;        // period of the cell's note, also on portamento rows
 };
 
-constexpr int MaxChannels = 32;
+constexpr int MaxChannels = SongMaxChannels;   // one state per channel a stream may have
 extern Channel channels[MaxChannels];
 
 // Stores `bpm` and sets tickFrames from the output's sample rate.

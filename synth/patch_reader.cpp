@@ -1,113 +1,98 @@
-// The patch byte format: tag, oscillators, channel hint, sample length,
-// envelopes, read strictly in that order, little-endian.
+// The patch reader: the stored layout of synth/patch_format.h decoded into a
+// SynthPatch, each row's values kept at the row's offset in its record.
 #include "content/content.h"
 #include "synth/synth_local.h"
 
 #include <cstring>
 
-void patchReaderReset(PatchReader* reader, const uint8_t* bytes)
-{
-    reader->start = bytes;
-    reader->position = 0;
-}
+namespace {
 
-void patchReaderRead(PatchReader* reader, void* destination, uint32_t size, uint32_t count)
+constexpr size_t recordSize(PatchRecord record)
 {
-    std::memcpy(destination, reader->start + reader->position, size_t(size) * count);
-    reader->position += size * count;
-}
-
-static uint8_t readU8(PatchReader* reader)
-{
-    uint8_t value;
-    patchReaderRead(reader, &value, 1, 1);
-    return value;
-}
-
-static uint32_t readLittleEndian(PatchReader* reader, uint32_t size)
-{
-    uint8_t bytes[4] = {};
-    patchReaderRead(reader, bytes, 1, size);
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
-void resetPatch(SynthState* state)
-{
-    SynthPatch& patch = state->patch;
-    for (Oscillator& o : patch.oscillators) {
-        o = Oscillator{};
-        o.level = 255;
-        o.gain = 128;
-        o.pitch = 10;
-        std::memset(o.routes, NoRoute, sizeof o.routes);
+    switch (record) {
+    case PatchRecord::Oscillator: return sizeof(Oscillator);
+    case PatchRecord::Envelope: return sizeof(Envelope);
+    case PatchRecord::Patch: break;
     }
-    for (Envelope& e : patch.envelopes) {
-        e = Envelope{};
-        e.decay = 255;
-        e.peak = 255;
-    }
-    patch.channelsHint = 2;
-    patch.sampleLength = 44100;
-    patch.oscillators[0].active = 1;
-    patch.envelopes[0].present = 1;
+    return sizeof(SynthPatch);
 }
 
-uint32_t decodePatch(SynthState* state, const uint8_t* bytes)
+// Every kept row of the show's format lies inside its record.
+constexpr bool rowsFitTheirRecords()
 {
-    PatchReader reader;
-    patchReaderReset(&reader, bytes);
-    resetPatch(state);
-    SynthPatch& patch = state->patch;
-    if (readU8(&reader) != 1) return reader.position;
-    for (Oscillator& o : patch.oscillators) {
-        o.active = readU8(&reader);
-        if (o.active == 0) continue;
-        o.level = readU8(&reader);
-        o.mode = readU8(&reader);
-        o.gain = readU8(&reader);
-        o.drive = readU8(&reader);
-        o.fold = readU8(&reader);
-        if (o.mode & ModeEcho) {
-            o.echoDelay = readU8(&reader);
-            o.echoMix = readU8(&reader);
-        }
-        if (o.mode & ModeChorus) {
-            o.chorusDepth = readU8(&reader);
-            o.chorusMix = readU8(&reader);
-        }
-        o.pitch = uint16_t(readLittleEndian(&reader, 2));
-        patchReaderRead(&reader, o.routes, 1, SlotCount);
+    for (const PatchField& field : patchFields) {
+        if (field.offset == PatchNotKept) continue;
+        if (field.offset + size_t(field.width) * field.count > recordSize(field.record)) return false;
     }
-    patch.channelsHint = readU8(&reader);
-    patch.sampleLength = readLittleEndian(&reader, 4);
-    for (Envelope& e : patch.envelopes) {
-        e.present = readU8(&reader);
-        if (e.present == 0) continue;
-        uint8_t fields[9];
-        patchReaderRead(&reader, fields, 1, 9);
-        e.delay = fields[0];
-        e.attack = fields[1];
-        e.hold = fields[2];
-        e.decay = fields[3];
-        e.sustainTime = fields[4];
-        e.sustainLevel = fields[5];
-        e.release = fields[6];
-        e.peak = fields[7];
-        e.base = fields[8];
+    return true;
+}
+static_assert(rowsFitTheirRecords(), "a patch row's offset and width run past its record");
+
+uint8_t* recordBase(SynthPatch* patch, PatchRecord record, int index)
+{
+    switch (record) {
+    case PatchRecord::Oscillator: return reinterpret_cast<uint8_t*>(&patch->oscillators[index]);
+    case PatchRecord::Envelope: return reinterpret_cast<uint8_t*>(&patch->envelopes[index]);
+    case PatchRecord::Patch: break;
     }
-    return reader.position;
+    return reinterpret_cast<uint8_t*>(patch);
+}
+
+// Stores one value of `field` where the decoded patch keeps it, at the row's own width.
+void keep(const PatchField& field, SynthPatch* patch, int record, int item, uint32_t value)
+{
+    if (field.offset == PatchNotKept) return;
+    // A changed format's row with no room in the record is read and dropped.
+    if (field.offset + size_t(field.width) * field.count > recordSize(field.record)) return;
+    uint8_t* at = recordBase(patch, field.record, record) + field.offset + size_t(item) * field.width;
+    if (field.width == 1) {
+        const uint8_t v = uint8_t(value);
+        std::memcpy(at, &v, 1);
+    } else if (field.width == 2) {
+        const uint16_t v = uint16_t(value);
+        std::memcpy(at, &v, 2);
+    } else if (field.width == 4) {
+        std::memcpy(at, &value, 4);
+    }
+}
+
+}  // namespace
+
+void resetPatch(SynthState* state, const PatchFormat& format)
+{
+    state->patch = SynthPatch{};
+    for (int f = 0; f < format.fieldCount; ++f) {
+        const PatchField& field = format.fields[f];
+        for (int r = 0; r < patchRecordKinds[int(field.record)].count; ++r)
+            for (int item = 0; item < field.count; ++item) {
+                // The default patch sounds: oscillator 0 is on and envelope 0 present.
+                const bool firstOn = field.role == PatchRole::Gate && r == 0;
+                keep(field, &state->patch, r, item, firstOn ? 1 : field.fallback);
+            }
+    }
+}
+
+uint32_t decodePatch(SynthState* state, const uint8_t* bytes, uint32_t size, const PatchFormat& format)
+{
+    resetPatch(state, format);
+    uint32_t used = 0;
+    readPatchLayout(
+        format, bytes, size,
+        [&](int f, int record, int item, uint32_t value) { keep(format.fields[f], &state->patch, record, item, value); },
+        &used);
+    return used;
 }
 
 bool readPatch(SynthState* state, int instrument)
 {
     if (instrument < 0 || instrument >= PatchTableSize || !patchTable[instrument]) return false;
-    decodePatch(state, patchTable[instrument]);
+    decodePatch(state, patchTable[instrument], patchSizes[instrument]);
     return true;
 }
 
-PatchInfo inspectPatch(const uint8_t* bytes)
+PatchInfo inspectPatch(const uint8_t* bytes, const PatchFormat& format)
 {
     SynthState state;
-    const uint32_t used = decodePatch(&state, bytes);
+    const uint32_t used = decodePatch(&state, bytes, patchBytesAtMost(format), format);
     return PatchInfo{used, state.patch.sampleLength};
 }

@@ -19,9 +19,9 @@ void synthSampleCallback(void* buffer, int lengthBytes, int, int instrumentIndex
     renderInto(&state, static_cast<int16_t*>(buffer), lengthBytes > 0 ? uint32_t(lengthBytes) / 2 : 0);
 }
 
-bool synthesizePatch(const uint8_t* bytes, int16_t* points, uint32_t count)
+bool synthesizePatch(const uint8_t* bytes, int16_t* points, uint32_t count, const PatchFormat& format)
 {
     SynthState state;
-    decodePatch(&state, bytes);
+    decodePatch(&state, bytes, patchBytesAtMost(format), format);
     return renderInto(&state, points, count);
 }

@@ -7,6 +7,8 @@
 // the sample's length. Samples come out as 16-bit points scaled by 32267.
 #pragma once
 
+#include "synth/patch_format.h"
+
 #include <cstdint>
 
 // The loader's SampleCallback: renders instrument `instrumentIndex`'s patch
@@ -15,19 +17,17 @@ void synthSampleCallback(void* buffer, int lengthBytes, int bitsPerSample, int i
 
 // ---- patches from elsewhere (tools, benchmarks) ----------------------------
 
-// The longest patch: tag, 8 oscillators of 20 bytes, hint, length, 8 envelopes of 10.
-constexpr uint32_t MaxPatchBytes = 246;
-
 struct PatchInfo {
     uint32_t bytesUsed;      // bytes the patch's own fields announce
     uint32_t sampleLength;   // points it renders
 };
-// Decodes a patch without rendering it; `bytes` must have MaxPatchBytes readable.
-PatchInfo inspectPatch(const uint8_t* bytes);
-// Renders a patch (MaxPatchBytes readable) into `count` points, at most its
+// Decodes a patch without rendering it; `bytes` must have
+// patchBytesAtMost(format) readable (MaxPatchBytes for the show's format).
+PatchInfo inspectPatch(const uint8_t* bytes, const PatchFormat& format = patchFormat);
+// Renders a patch (as many bytes readable) into `count` points, at most its
 // sample length, converted as the sample callback converts them. False when
 // memory runs out.
-bool synthesizePatch(const uint8_t* bytes, int16_t* points, uint32_t count);
+bool synthesizePatch(const uint8_t* bytes, int16_t* points, uint32_t count, const PatchFormat& format = patchFormat);
 
 // Puts the shared envelope cursor back at its program-start value, so a
 // render outside the show starts as the show's first one does.

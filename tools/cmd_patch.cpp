@@ -8,9 +8,6 @@
 #include <cstdlib>
 #include <vector>
 
-// Longer renders are refused rather than allocated: 16 M points is over six minutes.
-constexpr uint32_t MaxPatchPoints = 1u << 24;
-
 int cmdPatch(int argc, char** argv)
 {
     ToolArgs args = parseToolArgs(argc, argv, {"--file", "-o"});
@@ -36,9 +33,10 @@ int cmdPatch(int argc, char** argv)
                      input.c_str(), info.bytesUsed, size);
         return 1;
     }
-    if (info.sampleLength > MaxPatchPoints) {
+    // Longer renders are refused rather than allocated: no song sample is longer.
+    if (info.sampleLength > MaxSongFrames) {
         std::fprintf(stderr, "selvatrix-tool patch: a sample length of %u points is more than %u\n",
-                     info.sampleLength, MaxPatchPoints);
+                     info.sampleLength, MaxSongFrames);
         return 1;
     }
     std::vector<int16_t> points(info.sampleLength);

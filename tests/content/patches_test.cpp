@@ -154,9 +154,19 @@ TEST(PatchCompiler, DecompilerRefusesWhatCannotBeWritten)
         EXPECT_FALSE(decompilePatch(blob.data(), cut, 0, &text, &error)) << cut;
         EXPECT_NE(error.find("ends early"), std::string::npos) << error;
     }
-    blob[12] = 8;   // slot 2 routed from envelope 8
-    EXPECT_FALSE(decompilePatch(blob.data(), blob.size(), 0, &text, &error));
-    EXPECT_NE(error.find("envelope 8"), std::string::npos) << error;
+    // Values the compiler would refuse: a route from envelope 8, a sample length no song sample has.
+    struct Bad {
+        size_t offset;
+        uint8_t byte;
+        const char* message;
+    };
+    for (const Bad& bad : {Bad{12, 8, "osc0: 'route.fold' = 8 is out of range 0..7"},
+                           Bad{28, 0x01, "patch: 'sampleLength' = 16788241 is out of range 0..16777216"}}) {
+        std::vector<uint8_t> changed = blob;
+        changed[bad.offset] = bad.byte;
+        EXPECT_FALSE(decompilePatch(changed.data(), changed.size(), 0, &text, &error)) << bad.message;
+        EXPECT_EQ(error, bad.message);
+    }
 }
 
 TEST(PatchCompiler, ReportsBadSourcesByFileAndLine)
@@ -167,23 +177,27 @@ TEST(PatchCompiler, ReportsBadSourcesByFileAndLine)
     };
     const Case cases[] = {
         {"osc0 wave=sine\n", "1: a patch starts with a 'patch' record"},
-        {"patch length=100\n", "1: 'patch' needs the field 'instrument'"},
-        {"patch instrument=10 length=100\n", "1: 'instrument' = 10 is out of range 0..9"},
-        {"patch instrument=0\n", "1: 'patch' needs the field 'length'"},
-        {"patch instrument=0 length=-1\n", "1: 'length' = -1 is out of range 0..4294967295"},
-        {"patch instrument=0 length=1\n\nosc8 wave=sine\n", "3: unknown record 'osc8'"},
-        {"patch instrument=0 length=1\nosc0 wave=square\n", "2: 'wave' must be sine, saw, triangle, noise or 0..7"},
-        {"patch instrument=0 length=1\nosc0 pitch=5\n", "2: 'osc0' needs the field 'wave'"},
-        {"patch instrument=0 length=1\nosc0 wave=saw pich=5\n", "2: 'osc0' has no field 'pich'"},
-        {"patch instrument=0 length=1\nosc0 wave=saw level=256\n", "2: 'level' = 256 is out of range 0..255"},
-        {"patch instrument=0 length=1\nosc0 wave=saw route.level=9\n", "2: 'route.level' = 9 is out of range 0..7"},
-        {"patch instrument=0 length=1\nosc0 wave=saw echoMix=3\n", "2: 'osc0' needs the field 'echoDelay'"},
-        {"patch instrument=0 length=1\nosc0 wave=saw active=0\n", "2: 'active' = 0 is out of range 1..255"},
-        {"patch instrument=0 length=1\nenv2 decay=9\nenv2 decay=8\n", "3: 'env2' given twice (first at line 2)"},
-        {"patch instrument=0 length=1\npatch instrument=1 length=1\n", "2: only one 'patch' record per file"},
+        {"patch sampleLength=100\n", "1: 'patch' needs the field 'instrument'"},
+        {"patch instrument=10 sampleLength=100\n", "1: 'instrument' = 10 is out of range 0..9"},
+        {"patch instrument=0\n", "1: 'patch' needs the field 'sampleLength'"},
+        {"patch instrument=0 sampleLength=-1\n", "1: 'sampleLength' = -1 is out of range 0..16777216"},
+        // No song sample is longer: the loader's limit, which the tool also keeps.
+        {"patch instrument=0 sampleLength=16777217\n", "1: 'sampleLength' = 16777217 is out of range 0..16777216"},
+        {"patch instrument=0 length=5\n", "1: 'patch' needs the field 'sampleLength'"},
+        {"patch instrument=0 sampleLength=5 channels=2\n", "1: 'patch' has no field 'channels'"},
+        {"patch instrument=0 sampleLength=1\n\nosc8 wave=sine\n", "3: unknown record 'osc8'"},
+        {"patch instrument=0 sampleLength=1\nosc0 wave=square\n", "2: 'wave' must be sine, saw, triangle, noise or 0..7"},
+        {"patch instrument=0 sampleLength=1\nosc0 pitch=5\n", "2: 'osc0' needs the field 'wave'"},
+        {"patch instrument=0 sampleLength=1\nosc0 wave=saw pich=5\n", "2: 'osc0' has no field 'pich'"},
+        {"patch instrument=0 sampleLength=1\nosc0 wave=saw level=256\n", "2: 'level' = 256 is out of range 0..255"},
+        {"patch instrument=0 sampleLength=1\nosc0 wave=saw route.level=9\n", "2: 'route.level' = 9 is out of range 0..7"},
+        {"patch instrument=0 sampleLength=1\nosc0 wave=saw echoMix=3\n", "2: 'osc0' needs the field 'echoDelay'"},
+        {"patch instrument=0 sampleLength=1\nosc0 wave=saw active=0\n", "2: 'active' = 0 is out of range 1..255"},
+        {"patch instrument=0 sampleLength=1\nenv2 decay=9\nenv2 decay=8\n", "3: 'env2' given twice (first at line 2)"},
+        {"patch instrument=0 sampleLength=1\npatch instrument=1 length=1\n", "2: only one 'patch' record per file"},
         {"patch instrument=0 format=2\nosc0 wave=sine\n", "2: a patch of format 2 holds nothing after its tag"},
-        {"patch instrument=0 format=2 length=5\n", "1: a patch of format 2 holds nothing after its tag"},
-        {"patch instrument=0 length=1\nenv0 decay=x\n", "2: 'decay' must be an integer, found 'x'"},
+        {"patch instrument=0 format=2 sampleLength=5\n", "1: a patch of format 2 holds nothing after its tag"},
+        {"patch instrument=0 sampleLength=1\nenv0 decay=x\n", "2: 'decay' must be an integer, found 'x'"},
     };
     for (const Case& c : cases) {
         const Compiled r = compile(c.text);
@@ -200,9 +214,9 @@ TEST(PatchCompiler, KindWritesTheTableAndRefusesTwoPatchesForOneInstrument)
         std::ofstream(dir + "/" + name) << text;
         return dir + "/" + name;
     };
-    const std::string a = write("a.txt", "patch instrument=4 length=100\nosc0 wave=saw\n");
-    const std::string b = write("b.txt", "patch instrument=1 length=7 # comment\n");
-    const std::string c = write("c.txt", "patch instrument=4 length=9\n");
+    const std::string a = write("a.txt", "patch instrument=4 sampleLength=100\nosc0 wave=saw\n");
+    const std::string b = write("b.txt", "patch instrument=1 sampleLength=7 # comment\n");
+    const std::string c = write("c.txt", "patch instrument=4 sampleLength=9\n");
     Diagnostics diag;
     diag.echo = false;
     std::string cpp;

@@ -57,7 +57,7 @@ TEST(SynthEnvelope, BreakpointTimesAndInvertedLevels)
         "env3 delay=10 attack=20 hold=5 decay=30 sustainTime=40 sustainLevel=100 release=50 peak=200 base=80\n",
         1000);
     SynthState state;
-    decodePatch(&state, bytes.data());
+    decodePatch(&state, bytes.data(), uint32_t(bytes.size()));
     computeRenderFields(&state, 0);
     buildBreakpoints(&state, 0, SlotLevel);
     const int t[8] = {0, 10, 30, 35, 65, 105, 155, 255};
@@ -84,7 +84,7 @@ TEST(SynthEnvelope, TimeSumsAbove255Wrap)
     const std::vector<uint8_t> bytes =
         patchFromText("osc0 wave=sine route.level=0\nenv0 delay=200 attack=100 decay=10\n", 1000);
     SynthState state;
-    decodePatch(&state, bytes.data());
+    decodePatch(&state, bytes.data(), uint32_t(bytes.size()));
     computeRenderFields(&state, 0);
     buildBreakpoints(&state, 0, SlotLevel);
     EXPECT_EQ(state.tables[SlotLevel].points[2].t, 44);   // 300 kept in 8 bits
@@ -131,7 +131,7 @@ TEST(SynthEnvelope, UnroutedAndAbsentEnvelopesLeaveFactorsAlone)
     std::vector<uint8_t> bytes = patchFromText("osc0 wave=sine pitch=300 route.level=0\n", 2000);
     bytes[14] = 8;   // slot 1's route byte, past the eight envelopes
     SynthState state;
-    decodePatch(&state, bytes.data());
+    decodePatch(&state, bytes.data(), uint32_t(bytes.size()));
     computeRenderFields(&state, 0);
     EXPECT_FALSE(state.routed[SlotLevel]);
 }

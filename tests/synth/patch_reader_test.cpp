@@ -1,4 +1,5 @@
 // The patch byte format, read from hand-written byte strings.
+#include "content/content.h"
 #include "synth/synth_fixture.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST(SynthPatchReader, OscillatorRecordLengths)
         for (int o = 1; o < 8; ++o) bytes.push_back(0);
         bytes.insert(bytes.end(), tail.begin(), tail.end());
         SynthState state;
-        EXPECT_EQ(decodePatch(&state, padded(bytes).data()), 1 + c.length + 7 + 13) << c.what;
+        EXPECT_EQ(decodePatch(&state, padded(bytes).data(), MaxPatchBytes), 1 + c.length + 7 + 13) << c.what;
         EXPECT_EQ(state.patch.sampleLength, 10000u) << c.what;
         if (c.length > 1) {
             EXPECT_EQ(state.patch.oscillators[0].pitch, 300) << c.what;
@@ -53,7 +54,7 @@ TEST(SynthPatchReader, OscillatorRecordLengths)
     both.insert(both.end(), 7, 0);
     both.insert(both.end(), tail.begin(), tail.end());
     SynthState state;
-    decodePatch(&state, padded(both).data());
+    decodePatch(&state, padded(both).data(), MaxPatchBytes);
     const Oscillator& o = state.patch.oscillators[0];
     EXPECT_EQ(o.echoDelay, 11);
     EXPECT_EQ(o.echoMix, 22);
@@ -68,7 +69,7 @@ TEST(SynthPatchReader, InactiveOscillatorIsOneByteWhateverFollows)
     bytes.insert(bytes.end(), 6, 0);
     bytes.insert(bytes.end(), tail.begin(), tail.end());
     SynthState state;
-    EXPECT_EQ(decodePatch(&state, padded(bytes).data()), bytes.size());
+    EXPECT_EQ(decodePatch(&state, padded(bytes).data(), MaxPatchBytes), bytes.size());
     const Oscillator& off = state.patch.oscillators[0];
     const Oscillator& on = state.patch.oscillators[1];
     EXPECT_EQ(off.active, 0);
@@ -93,7 +94,7 @@ TEST(SynthPatchReader, EnvelopesPresentAndAbsent)
     bytes.insert(bytes.end(), e1.begin(), e1.end());
     bytes.insert(bytes.end(), 6, 0);
     SynthState state;
-    EXPECT_EQ(decodePatch(&state, padded(bytes).data()), bytes.size());
+    EXPECT_EQ(decodePatch(&state, padded(bytes).data(), MaxPatchBytes), bytes.size());
     EXPECT_EQ(state.patch.sampleLength, 44100u);
     const Envelope& absent = state.patch.envelopes[0];
     EXPECT_EQ(absent.present, 0);   // envelope 0 too, once a patch says so
@@ -108,7 +109,7 @@ TEST(SynthPatchReader, EnvelopesPresentAndAbsent)
 TEST(SynthPatchReader, FormatTagOtherThanOneLeavesTheDefaults)
 {
     SynthState state;
-    EXPECT_EQ(decodePatch(&state, padded({2, 1, 1, 1, 1}).data()), 1u);
+    EXPECT_EQ(decodePatch(&state, padded({2, 1, 1, 1, 1}).data(), MaxPatchBytes), 1u);
     const SynthPatch& p = state.patch;
     EXPECT_EQ(p.sampleLength, 44100u);
     EXPECT_EQ(p.channelsHint, 2);
@@ -159,4 +160,20 @@ TEST(SynthPatchReader, InstrumentsWithoutAPatch)
 {
     SynthState state;
     for (int instrument : {5, 7, 10, 200, -1}) EXPECT_FALSE(readPatch(&state, instrument)) << instrument;
+}
+
+TEST(SynthPatchReader, ReadsNothingPastItsBytes)
+{
+    // Patch 0 cut inside envelope 0: what was read stays, the rest keeps its defaults.
+    std::vector<uint8_t> bytes(patchTable[0], patchTable[0] + patchSizes[0]);
+    bytes[33] = 0x77;   // envelope 0's decay, past the cut
+    SynthState state;
+    EXPECT_EQ(decodePatch(&state, bytes.data(), 30), 30u);
+    EXPECT_EQ(state.patch.oscillators[0].pitch, 90);
+    EXPECT_EQ(state.patch.sampleLength, 11025u);
+    EXPECT_EQ(state.patch.envelopes[0].present, 1);
+    EXPECT_EQ(state.patch.envelopes[0].decay, 255);
+    EXPECT_EQ(state.patch.envelopes[1].present, 0);
+    EXPECT_EQ(decodePatch(&state, bytes.data(), uint32_t(bytes.size())), patchSizes[0]);
+    EXPECT_EQ(state.patch.envelopes[0].decay, 0x77);
 }

@@ -18,7 +18,7 @@ inline std::vector<uint8_t> patchFromText(const std::string& body, uint32_t leng
     diag.echo = false;
     std::vector<uint8_t> bytes;
     int instrument = 0;
-    const std::string text = "patch instrument=0 length=" + std::to_string(length) + "\n" + body;
+    const std::string text = "patch instrument=0 sampleLength=" + std::to_string(length) + "\n" + body;
     EXPECT_TRUE(compilePatchText("test.txt", text, &bytes, &instrument, diag))
         << (diag.messages.empty() ? "" : diag.messages[0]);
     bytes.resize(MaxPatchBytes, 0);
@@ -30,7 +30,7 @@ inline std::vector<float> renderText(const std::string& body, uint32_t length)
 {
     const std::vector<uint8_t> bytes = patchFromText(body, length);
     SynthState state;
-    decodePatch(&state, bytes.data());
+    decodePatch(&state, bytes.data(), uint32_t(bytes.size()));
     segmentCursor = 0;
     float* mix = renderPatch(&state);
     std::vector<float> out(mix, mix + length);

@@ -147,7 +147,7 @@ TEST(SynthChain, ClipAndFoldStages)
         const std::vector<uint8_t> bytes = patchFromText(
             "osc0 wave=sine drive=" + std::to_string(c.drive) + " fold=" + std::to_string(c.fold) + "\n", 1000);
         SynthState state;
-        decodePatch(&state, bytes.data());
+        decodePatch(&state, bytes.data(), uint32_t(bytes.size()));
         computeRenderFields(&state, 0);
         const float y = evaluateSample(&state, nullptr, 0, c.x);
         EXPECT_EQ(y, c.expected) << "drive " << c.drive << " fold " << c.fold << " x " << c.x;

@@ -5,6 +5,8 @@
 // compile with any error writes nothing.
 #pragma once
 
+#include "synth/patch_format.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -162,14 +164,17 @@ bool compileSceneDirectory(const KindJob& job, std::string* cpp, Diagnostics& di
 
 // ---- patches ----------------------------------------------------------------
 
+// The text form (content/patches/README.md): a `patch` line, then `oscN` and
+// `envN` lines whose keys are the rows of `format` (synth/patch_format.h).
 bool compilePatches(const KindJob& job, std::string* cpp, Diagnostics& diag);
 // One patch source into its byte string and the instrument it belongs to.
 bool compilePatchText(const std::string& file, const std::string& text, std::vector<uint8_t>* bytes,
-                      int* instrument, Diagnostics& diag);
+                      int* instrument, Diagnostics& diag, const PatchFormat& format = patchFormat);
 // A patch byte string back into source text; bytes after the patch's own
-// fields are not read. False with `error` for a cut-short string or a route
-// to an envelope that does not exist.
-bool decompilePatch(const uint8_t* bytes, size_t size, int instrument, std::string* text, std::string* error);
+// fields are not read. False with `error` for a cut-short string or a value
+// the compiler would refuse (a route to an envelope that does not exist).
+bool decompilePatch(const uint8_t* bytes, size_t size, int instrument, std::string* text, std::string* error,
+                    const PatchFormat& format = patchFormat);
 
 // ---- the song ---------------------------------------------------------------
 

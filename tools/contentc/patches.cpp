@@ -1,102 +1,246 @@
 // The "patches" kind: one text file per instrument patch, compiled into the
-// patch byte strings and the patchTable the synthesizer reads.
+// patch byte strings and the patchTable the synthesizer reads. The records
+// and keys are the rows of the patch format (synth/patch_format.h); the
+// text form is described in content/patches/README.md.
 //
-//   patch instrument=0 length=11025            # format=1 channels=2 by default
+//   patch instrument=0 sampleLength=11025
 //   osc0 wave=sine pitch=90 route.pitch=0 route.level=1
 //   env1 decay=240 base=1
 //
 // Oscillators and envelopes not listed are off (one zero byte each).
 #include "tools/contentc/contentc.h"
 
-#include <cstdio>
 #include <cstring>
 #include <map>
 
 namespace {
 
-constexpr int Oscillators = 8;
-constexpr int Envelopes = 8;
-constexpr int PatchInstruments = 10;
+int recordCount(PatchRecord record) { return patchRecordKinds[int(record)].count; }
 
-const char* const waveNames[4] = {"sine", "saw", "triangle", "noise"};
-const char* const slotKeys[8] = {"route.pitch", "route.level", "route.drive", "route.fold",
-                                 "route.4",     "route.5",     "route.6",     "route.7"};
-
-struct EnvelopeField {
-    const char* key;
-    uint8_t fallback;
-};
-const EnvelopeField envelopeFields[9] = {{"delay", 0},        {"attack", 0},       {"hold", 0},
-                                         {"decay", 255},      {"sustainTime", 0},  {"sustainLevel", 0},
-                                         {"release", 0},      {"peak", 255},       {"base", 0}};
-
-// "osc3" -> 3 for prefix "osc"; -1 when the name is not prefix + one digit
-int indexedName(const std::string& name, const char* prefix)
+int shiftOf(uint8_t mask)
 {
-    const size_t n = std::strlen(prefix);
-    if (name.size() != n + 1 || name.compare(0, n, prefix) != 0) return -1;
-    const char digit = name[n];
-    return digit >= '0' && digit <= '9' ? digit - '0' : -1;
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+        mask = uint8_t(mask >> 1);
+        ++shift;
+    }
+    return shift;
 }
 
-int waveNumber(RecordReader& r)
+// The text key of one stored value: the row's name, or name.item for a row of several.
+std::string keyOf(const PatchField& field, int item)
 {
-    const Field* f = r.find("wave");
-    if (!f) {
-        r.error("'" + r.record.name + "' needs the field 'wave'");
+    if (field.count == 1 || !field.itemNames) return field.name;
+    return std::string(field.name) + "." + field.itemNames[item];
+}
+
+// Every value of a patch by row, record and item, and whether the layout stores it.
+struct PatchValues {
+    const PatchFormat& format;
+    std::vector<std::vector<uint32_t>> values;
+    std::vector<std::vector<bool>> stored;
+
+    explicit PatchValues(const PatchFormat& f) : format(f)
+    {
+        for (int i = 0; i < f.fieldCount; ++i) {
+            const PatchField& field = f.fields[i];
+            const size_t n = size_t(recordCount(field.record)) * field.count;
+            values.emplace_back(n, field.role == PatchRole::Gate ? 0 : field.fallback);
+            stored.emplace_back(n, false);
+        }
+    }
+    size_t slot(int f, int record, int item) const { return size_t(record * format.fields[f].count + item); }
+    uint32_t& at(int f, int record, int item) { return values[size_t(f)][slot(f, record, item)]; }
+    bool isStored(int f, int record, int item) const { return stored[size_t(f)][slot(f, record, item)]; }
+    void store(int f, int record, int item, uint32_t value)
+    {
+        at(f, record, item) = value;
+        stored[size_t(f)][slot(f, record, item)] = true;
+    }
+};
+
+// ---- text to values ---------------------------------------------------------
+
+struct PatchCompiler {
+    const std::string& file;
+    const PatchFormat& format;
+    Diagnostics& diag;
+    PatchValues values;
+    int closedBy = -1;   // a format tag other than PatchFormatTag: nothing after it is stored
+
+    std::string closedMessage() const
+    {
+        return "a patch of format " + std::to_string(closedBy) + " holds nothing after its tag";
+    }
+
+    uint32_t bitsValue(RecordReader& r, const PatchBits& bits)
+    {
+        const int64_t largest = bits.mask >> shiftOf(bits.mask);
+        const Field* f = r.find(bits.name);
+        if (!f) {
+            if (bits.required) r.error("'" + r.record.name + "' needs the field '" + bits.name + "'");
+            return 0;
+        }
+        for (int i = 0; i < bits.valueNameCount; ++i)
+            if (f->value == bits.valueNames[i]) return uint32_t(i);
+        int64_t v = 0;
+        if (parseInteger(f->value, &v) && v >= 0 && v <= largest) return uint32_t(v);
+        std::string names;
+        for (int i = 0; i < bits.valueNameCount; ++i) names += std::string(bits.valueNames[i]) + ", ";
+        if (!names.empty()) names.replace(names.size() - 2, 2, " or ");
+        r.error("'" + std::string(bits.name) + "' must be " + names + "0.." + std::to_string(largest) + ", found '" +
+                f->value + "'");
         return 0;
     }
-    for (int i = 0; i < 4; ++i)
-        if (f->value == waveNames[i]) return i;
-    int64_t v = 0;
-    if (parseInteger(f->value, &v) && v >= 0 && v <= 7) return int(v);
-    r.error("'wave' must be sine, saw, triangle, noise or 0..7, found '" + f->value + "'");
-    return 0;
+
+    // A Mode value: the named bit groups, and the bits of every row the text gives.
+    uint32_t modeValue(RecordReader& r, const PatchField& field)
+    {
+        uint32_t mode = 0;
+        for (int b = 0; b < field.bitCount; ++b) {
+            const PatchBits& bits = field.bits[b];
+            mode |= (bitsValue(r, bits) << shiftOf(bits.mask)) & bits.mask;
+        }
+        for (int g = 0; g < format.fieldCount; ++g) {
+            const PatchField& gated = format.fields[g];
+            if (gated.record != field.record || !gated.storedWhen) continue;
+            for (int item = 0; item < gated.count; ++item)
+                if (r.has(keyOf(gated, item).c_str())) mode |= gated.storedWhen;
+        }
+        return mode;
+    }
+
+    // The values of one record of `kind` from its source line.
+    void readRecord(RecordReader& r, PatchRecord kind, int index)
+    {
+        uint32_t mode = 0;
+        for (int f = 0; f < format.fieldCount; ++f) {
+            const PatchField& field = format.fields[f];
+            if (field.record != kind) continue;
+            if (closedBy >= 0) {
+                for (int item = 0; item < field.count; ++item) {
+                    const std::string key = keyOf(field, item);
+                    if (r.has(key.c_str())) {
+                        r.error(closedMessage());
+                        r.find(key.c_str());
+                    }
+                }
+                if (field.role == PatchRole::Mode)
+                    for (int b = 0; b < field.bitCount; ++b)
+                        if (r.find(field.bits[b].name)) r.error(closedMessage());
+                continue;
+            }
+            if ((mode & field.storedWhen) != field.storedWhen) continue;
+            for (int item = 0; item < field.count; ++item) {
+                const std::string key = keyOf(field, item);
+                uint32_t value = 0;
+                if (field.role == PatchRole::Mode) {
+                    value = mode = modeValue(r, field);
+                } else if (field.role == PatchRole::Gate) {
+                    value = uint32_t(r.integerOr(key.c_str(), 1, field.min, field.max));   // listed: on
+                } else if (field.required) {
+                    value = uint32_t(r.integer(key.c_str(), field.min, field.max));
+                } else {
+                    value = uint32_t(r.integerOr(key.c_str(), field.fallback, field.min, field.max));
+                }
+                values.at(f, index, item) = value;
+                if (field.role == PatchRole::Tag && value != PatchFormatTag) closedBy = int(value);
+            }
+        }
+        r.finish();
+    }
+};
+
+// "osc3" -> kind Oscillator, index 3; false when the name is no record of the format.
+bool recordOf(const std::string& name, PatchRecord* kind, int* index)
+{
+    for (int k = 1; k < int(std::size(patchRecordKinds)); ++k) {
+        const PatchRecordKind& candidate = patchRecordKinds[k];
+        const size_t n = std::strlen(candidate.name);
+        if (name.size() != n + 1 || name.compare(0, n, candidate.name) != 0) continue;
+        const int digit = name[n] - '0';
+        if (digit < 0 || digit >= candidate.count) return false;
+        *kind = PatchRecord(k);
+        *index = digit;
+        return true;
+    }
+    return false;
 }
 
-void writeOscillator(RecordReader& r, ByteWriter& out)
+std::string recordList()
 {
-    const int active = int(r.integerOr("active", 1, 1, 255));
-    const int wave = waveNumber(r);
-    const int level = int(r.integerOr("level", 255, 0, 255));
-    const int gain = int(r.integerOr("gain", 128, 0, 255));
-    const int drive = int(r.integerOr("drive", 0, 0, 255));
-    const int fold = int(r.integerOr("fold", 0, 0, 255));
-    const int invert = int(r.integerOr("invert", 0, 0, 1));
-    const int spare = int(r.integerOr("spareBits", 0, 0, 3));
-    const bool echo = r.has("echoDelay") || r.has("echoMix");
-    const bool chorus = r.has("chorusDepth") || r.has("chorusMix");
-    const int mode = wave | invert << 3 | (echo ? 0x10 : 0) | (chorus ? 0x20 : 0) | spare << 6;
-    out.u8(active);
-    out.u8(level);
-    out.u8(mode);
-    out.u8(gain);
-    out.u8(drive);
-    out.u8(fold);
-    if (echo) {
-        out.u8(uint32_t(r.integer("echoDelay", 0, 255)));
-        out.u8(uint32_t(r.integer("echoMix", 0, 255)));
-    }
-    if (chorus) {
-        out.u8(uint32_t(r.integer("chorusDepth", 0, 255)));
-        out.u8(uint32_t(r.integer("chorusMix", 0, 255)));
-    }
-    out.u16(uint32_t(r.integerOr("pitch", 10, 0, 65535)));
-    for (const char* key : slotKeys) out.u8(uint32_t(r.integerOr(key, 9, 0, 7)));
-    r.finish();
+    std::string list = patchRecordKinds[0].name;
+    for (int k = 1; k < int(std::size(patchRecordKinds)); ++k)
+        list += std::string(", ") + patchRecordKinds[k].name + "0.." + patchRecordKinds[k].name +
+                std::to_string(patchRecordKinds[k].count - 1);
+    return list;
 }
 
-void writeEnvelope(RecordReader& r, ByteWriter& out)
+void writeValue(ByteWriter& out, int width, uint32_t value)
 {
-    out.u8(uint32_t(r.integerOr("present", 1, 1, 255)));
-    for (const EnvelopeField& f : envelopeFields) out.u8(uint32_t(r.integerOr(f.key, f.fallback, 0, 255)));
-    r.finish();
+    for (int i = 0; i < width; ++i) out.u8(value >> (8 * i));
 }
+
+// ---- values to text -----------------------------------------------------------
+
+struct PatchPrinter {
+    const PatchFormat& format;
+    PatchValues& values;
+    std::string* error;
+
+    // Appends " key=value" for the record's stored values the text must say; false when one cannot be said.
+    bool printRecord(PatchRecord kind, int index, const std::string& where, std::string* out)
+    {
+        for (int f = 0; f < format.fieldCount; ++f) {
+            const PatchField& field = format.fields[f];
+            if (field.record != kind) continue;
+            for (int item = 0; item < field.count; ++item) {
+                if (!values.isStored(f, index, item)) continue;
+                const uint32_t v = values.at(f, index, item);
+                const std::string key = keyOf(field, item);
+                if (field.role == PatchRole::Mode) {
+                    if (!printMode(field, kind, v, where, out)) return false;
+                    continue;
+                }
+                const uint32_t omitted = field.role == PatchRole::Gate ? 1 : field.fallback;
+                const bool shown = field.required || field.listed || field.storedWhen || v != omitted;
+                if (!shown) continue;
+                if (v < field.min || v > field.max) {
+                    *error = where + ": '" + key + "' = " + std::to_string(v) + " is out of range " +
+                             std::to_string(field.min) + ".." + std::to_string(field.max);
+                    return false;
+                }
+                *out += " " + key + "=" + std::to_string(v);
+            }
+        }
+        return true;
+    }
+
+    bool printMode(const PatchField& field, PatchRecord kind, uint32_t mode, const std::string& where, std::string* out)
+    {
+        uint32_t said = 0;
+        for (int b = 0; b < field.bitCount; ++b) {
+            const PatchBits& bits = field.bits[b];
+            said |= bits.mask;
+            const uint32_t v = (mode & bits.mask) >> shiftOf(bits.mask);
+            if (!bits.required && v == 0) continue;
+            *out += std::string(" ") + bits.name + "=" +
+                    (int(v) < bits.valueNameCount ? std::string(bits.valueNames[v]) : std::to_string(v));
+        }
+        for (int g = 0; g < format.fieldCount; ++g)
+            if (format.fields[g].record == kind) said |= format.fields[g].storedWhen;
+        if (mode & ~said) {
+            *error = where + ": '" + field.name + "' bits " + std::to_string(mode & ~said) + " have no key";
+            return false;
+        }
+        return true;
+    }
+};
 
 }  // namespace
 
 bool compilePatchText(const std::string& file, const std::string& text, std::vector<uint8_t>* bytes,
-                      int* instrument, Diagnostics& diag)
+                      int* instrument, Diagnostics& diag, const PatchFormat& format)
 {
     const size_t errorsBefore = diag.messages.size();
     std::vector<Record> records;
@@ -105,155 +249,90 @@ bool compilePatchText(const std::string& file, const std::string& text, std::vec
         if (parseRecord(file, line, &record, diag)) records.push_back(record);
     }
     if (diag.messages.size() != errorsBefore) return false;
-    if (records.empty() || records[0].name != "patch") {
-        diag.error(file, records.empty() ? 0 : records[0].line, "a patch starts with a 'patch' record");
+    const std::string head = patchRecordKinds[0].name;
+    if (records.empty() || records[0].name != head) {
+        diag.error(file, records.empty() ? 0 : records[0].line, "a patch starts with a '" + head + "' record");
         return false;
     }
-    RecordReader head{file, records[0], diag};
-    *instrument = int(head.integer("instrument", 0, PatchInstruments - 1));
-    const int format = int(head.integerOr("format", 1, 0, 255));
-    int channels = 2;
-    int64_t length = 0;
-    if (format == 1) {
-        channels = int(head.integerOr("channels", 2, 0, 255));
-        length = head.integer("length", 0, 0xFFFFFFFF);
-    } else if (head.has("channels") || head.has("length")) {
-        head.error("a patch of format " + std::to_string(format) + " holds nothing after its tag");
-        head.find("channels");
-        head.find("length");
-    }
-    head.finish();
 
-    const Record* oscillators[Oscillators] = {};
-    const Record* envelopes[Envelopes] = {};
+    PatchCompiler compiler{file, format, diag, PatchValues(format)};
+    RecordReader headReader{file, records[0], diag};
+    *instrument = int(headReader.integer("instrument", 0, PatchTableSize - 1));   // the table index, not stored
+    compiler.readRecord(headReader, PatchRecord::Patch, 0);
+
+    std::map<std::pair<PatchRecord, int>, int> firstLine;
     for (size_t i = 1; i < records.size(); ++i) {
-        const Record& r = records[i];
-        const int osc = indexedName(r.name, "osc");
-        const int env = indexedName(r.name, "env");
-        const Record** slot = osc >= 0 && osc < Oscillators   ? &oscillators[osc]
-                              : env >= 0 && env < Envelopes ? &envelopes[env]
-                                                            : nullptr;
-        if (r.name == "patch") {
-            diag.error(file, r.line, "only one 'patch' record per file");
-        } else if (!slot) {
-            diag.error(file, r.line, "unknown record '" + r.name + "' (patch, osc0..osc7, env0..env7)");
-        } else if (format != 1) {
-            diag.error(file, r.line, "a patch of format " + std::to_string(format) + " holds nothing after its tag");
-        } else if (*slot) {
-            diag.error(file, r.line, "'" + r.name + "' given twice (first at line " + std::to_string((*slot)->line) + ")");
-        } else {
-            *slot = &r;
+        Record& r = records[i];
+        PatchRecord kind;
+        int index = 0;
+        if (r.name == head) {
+            diag.error(file, r.line, "only one '" + head + "' record per file");
+            continue;
         }
-    }
-
-    ByteWriter out;
-    out.u8(uint32_t(format));
-    if (format == 1) {
-        for (const Record* r : oscillators) {
-            if (!r) {
-                out.u8(0);
-                continue;
-            }
-            Record copy = *r;
-            RecordReader reader{file, copy, diag};
-            writeOscillator(reader, out);
+        if (!recordOf(r.name, &kind, &index)) {
+            diag.error(file, r.line, "unknown record '" + r.name + "' (" + recordList() + ")");
+            continue;
         }
-        out.u8(uint32_t(channels));
-        out.u32(uint32_t(length));
-        for (const Record* r : envelopes) {
-            if (!r) {
-                out.u8(0);
-                continue;
-            }
-            Record copy = *r;
-            RecordReader reader{file, copy, diag};
-            writeEnvelope(reader, out);
+        int& first = firstLine[{kind, index}];
+        if (first) {
+            diag.error(file, r.line, "'" + r.name + "' given twice (first at line " + std::to_string(first) + ")");
+            continue;
         }
+        first = r.line;
+        if (compiler.closedBy >= 0) {
+            diag.error(file, r.line, compiler.closedMessage());
+            continue;
+        }
+        RecordReader reader{file, r, diag};
+        compiler.readRecord(reader, kind, index);   // a listed record is on unless its gate says otherwise
     }
     if (diag.messages.size() != errorsBefore) return false;
+
+    ByteWriter out;
+    walkPatchLayout(format, [&](int f, int record, int item, uint32_t* value) {
+        *value = compiler.values.at(f, record, item);
+        writeValue(out, format.fields[f].width, *value);
+        return true;
+    });
     *bytes = out.bytes;
     return true;
 }
 
-bool decompilePatch(const uint8_t* bytes, size_t size, int instrument, std::string* text, std::string* error)
+bool decompilePatch(const uint8_t* bytes, size_t size, int instrument, std::string* text, std::string* error,
+                    const PatchFormat& format)
 {
-    size_t at = 0;
-    auto take = [&](size_t n) -> const uint8_t* {
-        if (at + n > size) return nullptr;
-        const uint8_t* p = bytes + at;
-        at += n;
-        return p;
-    };
-    auto cut = [&]() {
-        *error = "patch ends early at byte " + std::to_string(at);
+    PatchValues values(format);
+    uint32_t used = 0;
+    const uint32_t limit = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(size);
+    const bool whole = readPatchLayout(
+        format, bytes, limit,
+        [&](int f, int record, int item, uint32_t value) { values.store(f, record, item, value); },
+        &used);
+    if (!whole) {
+        *error = "patch ends early at byte " + std::to_string(used);
         return false;
-    };
-    std::string out;
-    const uint8_t* tag = take(1);
-    if (!tag) return cut();
-    out += "patch instrument=" + std::to_string(instrument);
-    if (tag[0] != 1) {
-        *text = out + " format=" + std::to_string(tag[0]) + "\n";
-        return true;
     }
-    std::string body;
-    for (int o = 0; o < Oscillators; ++o) {
-        const uint8_t* active = take(1);
-        if (!active) return cut();
-        if (active[0] == 0) continue;
-        const uint8_t* f = take(5);
-        if (!f) return cut();
-        const int mode = f[1];
-        const int wave = mode & 7;
-        body += "osc" + std::to_string(o);
-        if (active[0] != 1) body += " active=" + std::to_string(active[0]);
-        body += " wave=" + (wave < 4 ? std::string(waveNames[wave]) : std::to_string(wave));
-        body += " level=" + std::to_string(f[0]) + " gain=" + std::to_string(f[2]);
-        if (f[3]) body += " drive=" + std::to_string(f[3]);
-        if (f[4]) body += " fold=" + std::to_string(f[4]);
-        if (mode & 0x08) body += " invert=1";
-        if (mode >> 6) body += " spareBits=" + std::to_string(mode >> 6);
-        if (mode & 0x10) {
-            const uint8_t* e = take(2);
-            if (!e) return cut();
-            body += " echoDelay=" + std::to_string(e[0]) + " echoMix=" + std::to_string(e[1]);
-        }
-        if (mode & 0x20) {
-            const uint8_t* c = take(2);
-            if (!c) return cut();
-            body += " chorusDepth=" + std::to_string(c[0]) + " chorusMix=" + std::to_string(c[1]);
-        }
-        const uint8_t* p = take(10);
-        if (!p) return cut();
-        body += " pitch=" + std::to_string(p[0] | p[1] << 8);
-        for (int slot = 0; slot < 8; ++slot) {
-            const int route = p[2 + slot];
-            if (route == 9) continue;
-            if (route > 7) {
-                *error = "oscillator " + std::to_string(o) + " routes slot " + std::to_string(slot) +
-                         " from envelope " + std::to_string(route) + ", which does not exist";
-                return false;
+    PatchPrinter printer{format, values, error};
+    std::string out = std::string(patchRecordKinds[0].name) + " instrument=" + std::to_string(instrument);
+    if (!printer.printRecord(PatchRecord::Patch, 0, patchRecordKinds[0].name, &out)) return false;
+    out += "\n";
+    for (int k = 1; k < int(std::size(patchRecordKinds)); ++k) {
+        const PatchRecord kind = PatchRecord(k);
+        for (int r = 0; r < patchRecordKinds[k].count; ++r) {
+            // A record is written when anything of it is stored and its gate, if it has one, is on.
+            bool any = false, on = true;
+            for (int f = 0; f < format.fieldCount; ++f) {
+                const PatchField& field = format.fields[f];
+                if (field.record != kind || !values.isStored(f, r, 0)) continue;
+                any = true;
+                if (field.role == PatchRole::Gate && values.at(f, r, 0) == 0) on = false;
             }
-            body += std::string(" ") + slotKeys[slot] + "=" + std::to_string(route);
+            if (!any || !on) continue;
+            const std::string name = patchRecordKinds[k].name + std::to_string(r);
+            out += name;
+            if (!printer.printRecord(kind, r, name, &out)) return false;
+            out += "\n";
         }
-        body += "\n";
-    }
-    const uint8_t* h = take(5);
-    if (!h) return cut();
-    out += " length=" + std::to_string(uint32_t(h[1]) | uint32_t(h[2]) << 8 | uint32_t(h[3]) << 16 |
-                                       uint32_t(h[4]) << 24);
-    if (h[0] != 2) out += " channels=" + std::to_string(h[0]);
-    out += "\n" + body;
-    for (int e = 0; e < Envelopes; ++e) {
-        const uint8_t* present = take(1);
-        if (!present) return cut();
-        if (present[0] == 0) continue;
-        const uint8_t* f = take(9);
-        if (!f) return cut();
-        out += "env" + std::to_string(e);
-        if (present[0] != 1) out += " present=" + std::to_string(present[0]);
-        for (int i = 0; i < 9; ++i) out += std::string(" ") + envelopeFields[i].key + "=" + std::to_string(f[i]);
-        out += "\n";
     }
     *text = out;
     return true;
@@ -284,7 +363,7 @@ bool compilePatches(const KindJob& job, std::string* cpp, Diagnostics& diag)
                       "#include \"content/content.h\"\n\n";
     std::string table = "const uint8_t* const patchTable[PatchTableSize] = {";
     std::string sizes = "const uint32_t patchSizes[PatchTableSize] = {";
-    for (int i = 0; i < PatchInstruments; ++i) {
+    for (int i = 0; i < PatchTableSize; ++i) {
         auto found = patches.find(i);
         const std::string name = "patch" + std::to_string(i);
         if (found != patches.end()) {
@@ -296,7 +375,7 @@ bool compilePatches(const KindJob& job, std::string* cpp, Diagnostics& diag)
             table += "nullptr";
             sizes += "0";
         }
-        if (i + 1 < PatchInstruments) {
+        if (i + 1 < PatchTableSize) {
             table += ", ";
             sizes += ", ";
         }

@@ -1,6 +1,6 @@
 // The "song" kind: the tracker-layout sources to the module block the
 // in-memory file serves, and the block back to text.
-#include "tools/contentc/song_format.h"
+#include "tools/contentc/song_module.h"
 
 bool compileSongSources(const std::vector<SongSourceFile>& files, std::vector<uint8_t>* block, Diagnostics& diag)
 {

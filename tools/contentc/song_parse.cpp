@@ -1,7 +1,7 @@
 // Reading the song's text layout (content/song/README.md) into a module,
 // with a file:line report for every cell or header the player cannot play
 // as written.
-#include "tools/contentc/song_format.h"
+#include "tools/contentc/song_module.h"
 
 #include <cctype>
 #include <cstdio>
@@ -44,6 +44,7 @@ struct SongParser {
     PatternDraft* pattern = nullptr;   // the pattern whose rows follow
     int patternNumber = -1;
     int instrument = -1;               // the instrument `sample` lines belong to
+    uint64_t sampleFrames = 0;         // frames of every sample so far, all instruments
 
     void error(int line, const std::string& message) { diag.error(*file, line, message); }
     void parseLine(const SourceLine& line);
@@ -306,12 +307,12 @@ void SongParser::parseSample(const SourceLine& line)
     SongSample s;
     const int bits = int(r.integerOr("bits", 16, 8, 16));
     if (bits != 8 && bits != 16) r.error("'bits' is 8 or 16");
-    s.type = bits == 16 ? 0x10 : 0;
+    s.type = bits == 16 ? SongSample16Bit : 0;
     s.lengthBytes = uint32_t(r.integer("length", 0, 0x7FFFFFFF));
     std::string loop = "none";
     if (const Field* f = r.find("loop")) loop = f->value;
     if (loop == "forward" || loop == "pingpong") {
-        s.type |= loop == "forward" ? 1 : 2;
+        s.type |= loop == "forward" ? SongSampleForward : SongSamplePingPong;
         s.loopStartBytes = uint32_t(r.integer("loopstart", 0, 0x7FFFFFFF));
         s.loopLengthBytes = uint32_t(r.integer("looplength", 0, 0x7FFFFFFF));
         if (s.loopLengthBytes == 0) r.error("a loop of length 0 plays as no loop; write loop=none");
@@ -322,6 +323,11 @@ void SongParser::parseSample(const SourceLine& line)
     }
     if (bits == 16 && (s.lengthBytes % 2 || s.loopStartBytes % 2 || s.loopLengthBytes % 2))
         r.error("a 16-bit sample has even byte lengths and loop values");
+    const uint64_t framesBefore = sampleFrames;
+    sampleFrames += bits == 16 ? s.lengthBytes / 2 : s.lengthBytes;
+    if (sampleFrames > MaxSongFrames && framesBefore <= MaxSongFrames)
+        r.error("the samples come to " + std::to_string(sampleFrames) + " frames with this one; the player loads " +
+                std::to_string(MaxSongFrames) + " in all");
     s.volume = uint8_t(r.integerOr("volume", 64, 0, 64));
     s.finetune = int8_t(r.integerOr("finetune", 0, -128, 127));
     s.panning = uint8_t(r.integerOr("panning", 128, 0, 255));

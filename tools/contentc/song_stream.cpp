@@ -1,6 +1,6 @@
 // The song stream: 16-bit header, order table, channel-major patterns coded
 // as XM cells, then instrument records without sample data.
-#include "tools/contentc/song_format.h"
+#include "tools/contentc/song_module.h"
 
 #include <cstdio>
 
@@ -17,7 +17,7 @@ void writeCell(ByteWriter& out, const SongCell& cell)
         for (uint8_t f : fields) out.u8(f);
         return;
     }
-    out.u8(0x80u | unsigned(mask));
+    out.u8(SongCellPacked | unsigned(mask));
     for (int i = 0; i < 5; ++i)
         if (mask & (1 << i)) out.u8(fields[i]);
 }
@@ -65,7 +65,7 @@ std::vector<uint8_t> encodeSong(const SongModule& song)
     out.u16(uint32_t(song.channels));
     out.u16(uint32_t(song.patterns.size()));
     out.u16(uint32_t(song.instruments.size()));
-    out.u16(1);   // linear frequency table, the only one the player knows
+    out.u16(SongFlagLinear);   // the only frequency table the player knows
     out.u16(uint32_t(song.speed));
     out.u16(uint32_t(song.bpm));
     for (uint8_t order : song.orders) out.u8(order);
@@ -82,9 +82,9 @@ std::vector<uint8_t> encodeSong(const SongModule& song)
         }
         out.u32(SongSampleHeaderSize);
         out.raw(instrument.sampleMap, SongMapNotes);
-        for (int i = 0; i < 48 + 48 + 14; ++i) out.u8(0);   // envelopes and their settings: none
+        for (int i = 0; i < 2 * SongEnvelopeBytes + SongEnvelopeSettingBytes; ++i) out.u8(0);   // no envelopes
         out.u16(instrument.fadeout);
-        for (int i = 0; i < 22; ++i) out.u8(0);
+        for (int i = 0; i < SongInstrumentReservedBytes; ++i) out.u8(0);
         for (const SongSample& s : instrument.samples) {
             out.u32(s.lengthBytes);
             out.u32(s.loopStartBytes);
@@ -119,8 +119,9 @@ bool decodeSong(const uint8_t* bytes, size_t size, SongModule* song, std::string
     if (patterns > uint32_t(SongMaxPatterns)) return *error = std::to_string(patterns) + " stored patterns", false;
     if (instruments > uint32_t(SongMaxInstruments))
         return *error = std::to_string(instruments) + " instruments (cells name at most 128)", false;
-    if (!(flags & 1)) return *error = "no linear-frequency flag: the player plays only linear songs", false;
-    if (flags != 1) notes->push_back("header flags " + std::to_string(flags) + " kept as 1 (only bit 0 is read)");
+    if (!(flags & SongFlagLinear)) return *error = "no linear-frequency flag: the player plays only linear songs", false;
+    if (flags != SongFlagLinear)
+        notes->push_back("header flags " + std::to_string(flags) + " kept as 1 (only bit 0 is read)");
     if (speed < 1 || speed > 31 || bpm < 32 || bpm > 255)
         return *error = "speed " + std::to_string(speed) + " and BPM " + std::to_string(bpm) +
                         " outside 1..31 and 32..255", false;
@@ -140,7 +141,7 @@ bool decodeSong(const uint8_t* bytes, size_t size, SongModule* song, std::string
         for (uint32_t k = 0; k < SongRows * channels; ++k) {
             uint8_t f[5] = {};
             const uint32_t b = in.u8();
-            if (b & 0x80) {
+            if (b & SongCellPacked) {
                 for (int i = 0; i < 5; ++i)
                     if (b & (1u << i)) f[i] = uint8_t(in.u8());
             } else {
@@ -151,7 +152,7 @@ bool decodeSong(const uint8_t* bytes, size_t size, SongModule* song, std::string
             const uint32_t row = k % SongRows, channel = k / SongRows;
             const std::string where = "pattern " + std::to_string(p) + " row " + std::to_string(row) + " channel " +
                                       std::to_string(channel);
-            if (f[0] == 255) f[0] = SongKeyOff;   // the loader's own key-off value
+            if (f[0] == NoteKeyOff) f[0] = SongKeyOff;   // the loader's own key-off value
             if (f[0] > SongKeyOff) return *error = where + ": note byte " + std::to_string(f[0]), false;
             if (f[1] > SongMaxInstruments) f[1] = 0;   // the loader drops such numbers
             if (f[3] >= 36) return *error = where + ": effect " + std::to_string(f[3]) + " has no letter", false;
@@ -165,6 +166,7 @@ bool decodeSong(const uint8_t* bytes, size_t size, SongModule* song, std::string
         song->patterns.push_back(std::move(cells));
     }
 
+    uint64_t sampleFrames = 0;   // all instruments together
     for (uint32_t i = 0; i < instruments; ++i) {
         const std::string name = "instrument " + hex2(i + 1);
         SongInstrument instrument;
@@ -174,19 +176,20 @@ bool decodeSong(const uint8_t* bytes, size_t size, SongModule* song, std::string
         if (samples == 0) {
             in.skip(SongInstrumentHeaderBytes);
         } else {
-            in.skip(4);
+            in.skip(SongHeaderSizeBytes);
             for (uint8_t& m : instrument.sampleMap) {
                 m = uint8_t(in.u8());
                 if (m >= samples && !in.overrun)
                     return *error = name + ": the sample map names sample " + std::to_string(m), false;
             }
             bool envelopes = false;
-            for (int b = 0; b < 48 + 48 + 14; ++b) envelopes = in.u8() != 0 || envelopes;
+            for (int b = 0; b < 2 * SongEnvelopeBytes + SongEnvelopeSettingBytes; ++b)
+                envelopes = in.u8() != 0 || envelopes;
             if (envelopes) notes->push_back(name + ": envelope and vibrato data dropped (never evaluated)");
             const uint32_t fadeout = in.u16();
             if (fadeout > 32767) return *error = name + ": fadeout " + std::to_string(fadeout) + " overflows", false;
             instrument.fadeout = uint16_t(fadeout);
-            in.skip(22);
+            in.skip(SongInstrumentReservedBytes);
             for (uint32_t j = 0; j < samples; ++j) {
                 SongSample s;
                 s.lengthBytes = in.u32();
@@ -202,18 +205,23 @@ bool decodeSong(const uint8_t* bytes, size_t size, SongModule* song, std::string
                 if (in.overrun) break;
                 const std::string where = name + " sample " + std::to_string(j);
                 if (s.volume > 64) return *error = where + ": volume " + std::to_string(s.volume), false;
-                s.type = uint8_t(type & 0x10);
-                if (type & 3) s.type |= (type & 2) ? 2 : 1;
-                const bool wide = s.type & 0x10;
-                if (!(s.type & 3) || s.loopLengthBytes == 0) {
+                const uint8_t loops = SongSampleForward | SongSamplePingPong;
+                s.type = uint8_t(type & SongSample16Bit);
+                if (type & loops) s.type |= (type & SongSamplePingPong) ? SongSamplePingPong : SongSampleForward;
+                const bool wide = s.type & SongSample16Bit;
+                if (!(s.type & loops) || s.loopLengthBytes == 0) {
                     // The loader plays this without a loop whatever the loop fields hold.
-                    s.type &= 0x10;
+                    s.type &= SongSample16Bit;
                     s.loopStartBytes = s.loopLengthBytes = 0;
                 } else if (uint64_t(s.loopStartBytes) + s.loopLengthBytes > s.lengthBytes) {
                     return *error = where + ": the loop ends beyond the sample", false;
                 }
                 if (wide && (s.lengthBytes % 2 || s.loopStartBytes % 2 || s.loopLengthBytes % 2))
                     return *error = where + ": odd byte lengths in a 16-bit sample", false;
+                sampleFrames += wide ? s.lengthBytes / 2 : s.lengthBytes;
+                if (sampleFrames > MaxSongFrames)
+                    return *error = where + ": the samples come to " + std::to_string(sampleFrames) +
+                                    " frames; the player loads " + std::to_string(MaxSongFrames) + " in all", false;
                 instrument.samples.push_back(s);
             }
         }

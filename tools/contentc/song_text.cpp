@@ -1,6 +1,6 @@
 // The song's text layout, written: the form the decompiler prints and the
 // compiler reads back.
-#include "tools/contentc/song_format.h"
+#include "tools/contentc/song_module.h"
 
 #include <cstdio>
 
@@ -80,8 +80,8 @@ std::string formatCell(const SongCell& cell)
 
 static std::string loopName(uint8_t type)
 {
-    if (type & 2) return "pingpong";
-    if (type & 1) return "forward";
+    if (type & SongSamplePingPong) return "pingpong";
+    if (type & SongSampleForward) return "forward";
     return "none";
 }
 
@@ -106,10 +106,10 @@ std::string formatSong(const SongModule& song)
         }
         out += "\n";
         for (const SongSample& s : instrument.samples) {
-            std::snprintf(text, sizeof text, "  sample bits=%d length=%u", (s.type & 0x10) ? 16 : 8,
+            std::snprintf(text, sizeof text, "  sample bits=%d length=%u", (s.type & SongSample16Bit) ? 16 : 8,
                           unsigned(s.lengthBytes));
             out += text;
-            if (s.type & 3) {
+            if (s.type & (SongSampleForward | SongSamplePingPong)) {
                 std::snprintf(text, sizeof text, " loop=%s loopstart=%u looplength=%u", loopName(s.type).c_str(),
                               unsigned(s.loopStartBytes), unsigned(s.loopLengthBytes));
                 out += text;

@@ -3,27 +3,20 @@
 // points are in contentc.h.
 #pragma once
 
+#include "music/song_format.h"
 #include "tools/contentc/contentc.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-constexpr int SongRows = 64;             // every pattern
-constexpr int SongMaxChannels = 32;      // the player's channel table
-constexpr int SongMaxOrders = 256;       // the player's order table
-constexpr int SongMaxPatterns = 256;     // order entries are one byte
-constexpr int SongMaxInstruments = 128;  // instrument numbers in cells
-constexpr int SongMaxSamples = 16;       // per instrument
-constexpr int SongMapNotes = 96;
-constexpr uint8_t SongKeyOff = 97;       // stored note for ===; the loader turns it into 255
-constexpr uint8_t SongEffectKeyOff = 20; // K
-constexpr int SongInstrumentHeaderBytes = 234;
-constexpr int SongSampleHeaderBytes = 17;
-constexpr uint32_t SongSampleHeaderSize = 40;   // the XM sample header size, kept in the ignored field
+// The stream's layout and limits are the loader's (music/song_format.h); these
+// are the compiler's own choices.
+constexpr uint8_t SongEffectKeyOff = 20;        // K
+constexpr uint32_t SongSampleHeaderSize = 40;   // the XM sample header size, written into the ignored field
 
 struct SongCell {
-    uint8_t note = 0;        // 0 none, 1..96 (C-0..B-7), 97 key-off
+    uint8_t note = 0;        // 0 none, 1..96 (C-0..B-7), SongKeyOff
     uint8_t instrument = 0;  // 0 none, 1..128
     uint8_t volume = 0;      // volume column byte
     uint8_t effect = 0;
@@ -36,7 +29,7 @@ struct SongSample {
     uint32_t loopLengthBytes = 0;
     uint8_t volume = 64;
     int8_t finetune = 0;
-    uint8_t type = 0x10;     // bit 0 forward loop, bit 1 ping-pong, bit 4 16-bit
+    uint8_t type = SongSample16Bit;   // SongSampleForward, SongSamplePingPong, SongSample16Bit
     uint8_t panning = 128;
     int8_t relativeNote = 0;
 };
