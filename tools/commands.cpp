@@ -12,6 +12,7 @@ int cmdSample(int argc, char** argv);
 int cmdPatch(int argc, char** argv);
 int cmdCredits(int argc, char** argv);
 int cmdSong(int argc, char** argv);
+int cmdSongStats(int argc, char** argv);
 int cmdModule(int argc, char** argv);
 int cmdXm(int argc, char** argv);
 int cmdMusicBench(int argc, char** argv);
@@ -32,7 +33,12 @@ const ToolCommand toolCommands[] = {
     {"sample", "N -o FILE(.wav|.raw)", "write instrument N's synthesised sample as the loader builds it", cmdSample},
     {"patch", "--file FILE.bin -o FILE(.raw|.wav)", "render one compiled patch file", cmdPatch},
     {"credits", "-o DIR", "write the two credits pages as the show builds them, DIR/page1.png and page2.png", cmdCredits},
-    {"song", "-o FILE.wav|FILE.raw [--seconds S] [--clock FILE.csv]", "render the embedded song offline, with its clock per block", cmdSong},
+    {"song", "-o FILE.wav|FILE.raw [--seconds S] [--clock FILE.csv] [--source FILE.txt] [--channels LIST] [--instruments LIST]",
+     "render the embedded song (or a song source) offline, with its clock per block; --channels and --instruments (0-based, comma-separated) keep one stem",
+     cmdSong},
+    {"song-stats", "[--source FILE.txt] [--channels LIST] [--instruments LIST] [--orders]",
+     "measure the song's mix: levels per section, quietest 50 ms, energy below 20 Hz, DC per 10 s, cuts, balance",
+     cmdSongStats},
     {"module", "--file FILE.bin -o FILE.wav|FILE.raw [--blocks N] [--clock FILE.csv]", "render a module stream from disk offline", cmdModule},
     {"xm", "-o FILE.xm [--file FILE.bin]", "convert the embedded song (or a stream) into an Extended Module file", cmdXm},
     {"music-bench", "[--rounds N] [--dense | --file FILE.bin]", "render a song offline beside libopenmpt and libxmp, x real time", cmdMusicBench},

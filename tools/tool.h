@@ -124,3 +124,79 @@ int renderSongFile(const char* command, Song* song, long blocks, const std::stri
 void exportXm(const Song* song, std::vector<uint8_t>* bytes);
 // A dense 16-channel module stream (sample data included) for benchmarks.
 std::vector<uint8_t> denseSongStream();
+// A song source text (content/song layout) compiled and loaded as the show
+// loads its block, samples synthesised; null with `error` when it does not.
+Song* loadSongSource(const std::string& path, std::string* error);
+
+// A stem: the channels and instruments (0-based, as `sample N`) left
+// sounding; bit i for number i.
+struct SongStem {
+    uint64_t channels = ~uint64_t(0);
+    uint64_t instruments = ~uint64_t(0);
+};
+// "0,3,11" to a mask of numbers below `limit`; false when malformed or empty.
+bool parseIndexList(const std::string& text, int limit, uint64_t* mask);
+// Edits a loaded song so that only the stem sounds: other channels' cells
+// are emptied (speed and tempo effects kept) and other instruments' samples
+// silenced, so every kept voice plays exactly as in the whole mix.
+void keepSongStem(Song* song, const SongStem& stem);
+
+// A whole offline render kept in memory, with the clock of every block.
+struct SongPcm {
+    static constexpr int Rate = 44100;
+    struct Block {
+        int timeMs, order, row;
+    };
+    std::vector<int16_t> pcm;   // stereo frames, left first
+    std::vector<Block> blocks;
+    int blockFrames = 0;
+    long frames() const { return long(pcm.size() / 2); }
+    // First frame of the first block whose clock has reached `ms`.
+    long frameAtClock(int ms) const;
+};
+// Renders from playSong's reset state until a block's clock passes `endMs`
+// (or `maxBlocks` blocks). False when the song cannot be played.
+bool renderSongPcm(Song* song, int endMs, long maxBlocks, SongPcm* out);
+
+// The show's cuts at which the music is measured for contrast.
+struct SongCut {
+    const char* name;
+    int ms;
+};
+extern const SongCut songCuts[];
+extern const int songCutCount;
+
+struct SongStats {
+    static constexpr int FinalChordRow = 60;   // of the last order entry: the closing tempo's rows
+    static constexpr int RingOutMs = 111000;   // the final chord has died away by then
+    struct Section {
+        const char* name;
+        int fromMs, toMs;   // toMs -1: to the end of the render
+        double rmsDb, peakDb;
+    };
+    struct Window {
+        double db = 0, audioSeconds = 0;
+        int clockMs = 0;
+    };
+    struct Dc {
+        double fromSeconds, leftPercent, rightPercent;
+    };
+    struct Cut {
+        const char* name;
+        int ms;
+        double beforeDb, afterDb;   // RMS of the 2 s before and after
+    };
+    std::vector<Section> sections;
+    double rmsDb = 0, peakDb = 0;
+    long clippedSamples = 0;          // at 32767 or -32768
+    int finalChordMs = 0;
+    Window quietest;                  // 50 ms, from quietFromMs to the final chord
+    Window quietestWithChord;         // the same to RingOutMs
+    double below20HzDb = 0;           // energy below 20 Hz against the whole, both sides
+    std::vector<Dc> dc;               // per 10 s of audio
+    double worstDcPercent = 0;
+    std::vector<Cut> cuts;            // one per songCuts entry
+    double balanceDb = 0;             // left RMS against right RMS
+};
+// Levels in dBFS (0 dB: a full-scale square wave), 50 ms windows every 5 ms.
+SongStats analyseSongPcm(const SongPcm& pcm, int quietFromMs = 7000);

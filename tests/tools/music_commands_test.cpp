@@ -96,6 +96,34 @@ TEST(SongCommand, RendersWavAndRawWithTheClockPerBlock)
     }
 }
 
+TEST(SongCommand, RendersASourceAndItsStems)
+{
+    const std::string dir = makeScratchDir();
+    const std::string source = sourcePath("content/song/song.txt");
+    ASSERT_EQ(run(cmdSong, {"-o", dir + "/embedded.raw", "--seconds", "1"}), 0);
+    ASSERT_EQ(run(cmdSong, {"--source", source, "-o", dir + "/source.raw", "--seconds", "1"}), 0);
+    EXPECT_EQ(readBytes(dir + "/source.raw"), readBytes(dir + "/embedded.raw")) << "the source is the embedded song";
+
+    // Channel 5 and its complement add up to the mix, within the rounding of each.
+    ASSERT_EQ(run(cmdSong, {"-o", dir + "/five.raw", "--seconds", "1", "--channels", "5"}), 0);
+    std::string others;
+    for (int c = 0; c < 16; ++c) others += c == 5 ? "" : (others.empty() ? "" : ",") + std::to_string(c);
+    ASSERT_EQ(run(cmdSong, {"-o", dir + "/others.raw", "--seconds", "1", "--channels", others}), 0);
+    const std::vector<uint8_t> all = readBytes(dir + "/embedded.raw"), five = readBytes(dir + "/five.raw"),
+                               rest = readBytes(dir + "/others.raw");
+    ASSERT_EQ(five.size(), all.size());
+    ASSERT_EQ(rest.size(), all.size());
+    bool fiveSounds = false;
+    for (size_t i = 0; i + 1 < all.size(); i += 2) {
+        const int a = int16_t(all[i] | all[i + 1] << 8), f = int16_t(five[i] | five[i + 1] << 8),
+                  r = int16_t(rest[i] | rest[i + 1] << 8);
+        ASSERT_NEAR(f + r, a, 2) << i;
+        fiveSounds = fiveSounds || std::abs(f) > 100;
+    }
+    EXPECT_TRUE(fiveSounds) << "channel 5 opens the song with the pad";
+    EXPECT_EQ(run(cmdSong, {"--source", dir + "/none.txt", "-o", dir + "/a.raw"}), 1);
+}
+
 TEST(ModuleCommand, RendersAStreamWithItsOwnSampleData)
 {
     const std::string dir = makeScratchDir();
@@ -134,6 +162,8 @@ TEST(MusicCommands, Arguments)
         {cmdSong, {"-o", dir + "/a.wav", "--seconds", "two"}, 2},
         {cmdSong, {"-o", dir + "/a.wav", "extra"}, 2},
         {cmdSong, {"-o", dir + "/missing/a.wav", "--seconds", "0.1"}, 1},
+        {cmdSong, {"-o", dir + "/a.wav", "--channels", "32"}, 2},
+        {cmdSong, {"-o", dir + "/a.wav", "--instruments", "x"}, 2},
         {cmdModule, {"-o", dir + "/a.raw"}, 2},
         {cmdModule, {"--file", dir + "/none.bin", "-o", dir + "/a.raw"}, 1},
         {cmdModule, {"--file", dir + "/none.bin", "-o", dir + "/a.raw", "--blocks", "0"}, 2},
