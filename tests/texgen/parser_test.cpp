@@ -137,27 +137,29 @@ TEST(ScriptParser, FieldsLandWhereTheFormatPutsThem)
     EXPECT_EQ(ops[0].ramp.positions[2], 0x4000);
     EXPECT_EQ(ops[0].ramp.positions[3], 3 * 8192);   // stops not stored keep their defaults
     EXPECT_EQ(ops[0].ramp.colours[3], 0u);
-    EXPECT_EQ(ops[0].param1, 0x80u);
-    EXPECT_EQ(ops[0].seed, 0x2Au);
+    EXPECT_EQ(ops[0].whiteNoise.range, 0x80u);
+    EXPECT_EQ(ops[0].whiteNoise.seed, 0x2Au);
 
     EXPECT_EQ(ops[1].source, 4u);
-    EXPECT_EQ(ops[1].extra, 0x00010203u);
-    EXPECT_EQ(ops[1].colourB, 0x00A0B0C0u);
-    EXPECT_EQ(ops[1].amount, 0.5f);
-    EXPECT_EQ(ops[1].flag, 7);
+    EXPECT_EQ(ops[1].colourise.colourA, 0x00010203u);
+    EXPECT_EQ(ops[1].colourise.colourB, 0x00A0B0C0u);
+    EXPECT_EQ(ops[1].colourise.amount, 0.5f);
+    EXPECT_EQ(ops[1].colourise.mode, 7u);
 
-    EXPECT_EQ(int32_t(ops[2].param1), -32);
-    EXPECT_EQ(ops[2].param2, 16u);
+    EXPECT_EQ(ops[2].scroll.dx, -32);
+    EXPECT_EQ(ops[2].scroll.dy, 16);
 
     EXPECT_EQ(ops[3].ramp.count, 2);   // the colour block is stop 1 of the default ramp
     EXPECT_EQ(ops[3].ramp.current, 1);
     EXPECT_EQ(ops[3].ramp.colours[0], 0u);
     EXPECT_EQ(ops[3].ramp.colours[1], 0x00302010u);
-    EXPECT_EQ(ops[3].param1, 0xBAF50032u);
-    EXPECT_STREQ(ops[3].text, "PARK");   // stored without a NUL, one appended
+    EXPECT_EQ(ops[3].text.placement, 0xBAF50032u);
+    EXPECT_STREQ(ops[3].text.text, "PARK");   // stored without a NUL, one appended
 
-    EXPECT_EQ(ops[4].source, 2u);
-    EXPECT_EQ(ops[4].param1, 0x1234u);
+    // A record without an operator is read and checked, and keeps nothing.
+    EXPECT_EQ(ops[4].opcode, 29u);
+    EXPECT_EQ(ops[4].target, 1u);
+    EXPECT_EQ(ops[4].source, 0u);
 }
 
 TEST(ScriptParser, RefusesWhatTheOperatorsCannotRun)
@@ -192,20 +194,20 @@ TEST(ScriptParser, RefusesWhatTheOperatorsCannotRun)
         {"ramp of one stop", {0x81, 0x01, 0x02, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0x03}, 4, "ramp of 1 stops"},
         {"ramp of nine stops", {0x81, 0x01, 0x05, 0x00, 0x09}, 4, "ramp of 9 stops"},
         {"ramp cut short", {0x81, 0x01, 0x02, 0x00, 0x02, 0, 0, 0, 0, 0, 0, 0xFF}, 11, "ends in its ramp colours"},
-        {"cells without points", withRamp(0, {0}, {3}), 17, "0 points"},
-        {"cells with too many points", withRamp(0, {65537}, {3}), 17, "65537 points"},
-        {"radius 0", withRamp(1, {0}), 17, "radius 0"},
-        {"plasma exponent 9", withRamp(3, {8, 9}), 21, "vertical exponent 9 is above 8"},
-        {"value noise step 9", withRamp(4, {9}, {1}), 17, "step exponent 9"},
-        {"pixelate 9", with({0x81, 0x01, 0x1A, 0x00}, {9, 0}), 4, "width exponent 9"},
+        {"cells without points", withRamp(0, {0}, {3}), 17, "points 0 is outside 1 to 65536"},
+        {"cells with too many points", withRamp(0, {65537}, {3}), 17, "points 65537 is outside 1 to 65536"},
+        {"radius 0 is outside 1 to 4294967295", withRamp(1, {0}), 17, "radius 0 is outside 1 to 4294967295"},
+        {"plasma exponent 9", withRamp(3, {8, 9}), 21, "yExponent 9 is outside 0 to 8"},
+        {"value noise step 9", withRamp(4, {9}, {1}), 17, "step 9 is outside 0 to 8"},
+        {"pixelate 9", with({0x81, 0x01, 0x1A, 0x00}, {9, 0}), 4, "widthExponent 9 is outside 0 to 8"},
         {"text of 131 characters", with({0x81, 0x01, 0x06, 0x00, 0xFF, 0xFF, 0xFF, 0x00}, {0x32}, {131}), 12,
          "131 characters"},
         {"text cut short", with({0x81, 0x01, 0x06, 0x00, 0xFF, 0xFF, 0xFF, 0x00}, {0x32}, {5, 'a', 'b', 'c'}), 13,
          "ends in its text"},
         {"text height 0", with({0x81, 0x01, 0x06, 0x00, 0xFF, 0xFF, 0xFF, 0x00}, {0xBAF50000}, {1, 'a'}), 8,
-         "cell height 0"},
-        {"emboss direction 2", with({0x81, 0x01, 0x12, 0x00, 0x01}, {2}), 5, "direction 2"},
-        {"blur passes", with({0x81, 0x01, 0x15, 0x00}, {1, 65537}), 8, "65537 vertical passes"},
+         "height 0 is outside 1 to 65535"},
+        {"emboss direction 2", with({0x81, 0x01, 0x12, 0x00, 0x01}, {2}), 5, "direction 2 is outside 0 to 1"},
+        {"blur passes", with({0x81, 0x01, 0x15, 0x00}, {1, 65537}), 8, "vertical 65537 is outside 0 to 65536"},
         {"colourise amount NaN", with({0x81, 0x01, 0x11, 0x00, 0x01}, {0, 0xFFFFFF, nan}, {0}), 13, "finite"},
         {"colourise amount infinite", with({0x81, 0x01, 0x11, 0x00, 0x01}, {0, 0xFFFFFF, infinity}, {0}), 13,
          "finite"},
@@ -227,10 +229,10 @@ TEST(ScriptParser, LimitsThemselvesAreAccepted)
     put32(head, {0x00000001});
     head.push_back(130);
     head.insert(head.end(), 130, 'x');
-    EXPECT_EQ(std::strlen(parsed(head)[0].text), 130u);
+    EXPECT_EQ(std::strlen(parsed(head)[0].text.text), 130u);
     std::vector<uint8_t> blurs = {0x81, 0x01, 0x15, 0x07};
     put32(blurs, {MaxBlurPasses, 0});
-    EXPECT_EQ(parsed(blurs)[0].param1, MaxBlurPasses);
+    EXPECT_EQ(parsed(blurs)[0].blur.horizontal, MaxBlurPasses);
     EXPECT_EQ(parsed({0x81, 0x01, 0x13, 0x07, 0x07})[0].target, 7u);
 }
 
