@@ -115,7 +115,8 @@ struct TextureScriptFormat {
 // The show's own format: opcodes 0 to 30.
 extern const TextureScriptFormat textureScriptFormat;
 
-// The row of any opcode; past the table, one without name or fields.
+// The row of any opcode; past the table, one without name, fields or run
+// (whose own opcode field then reads 0).
 const TextureOperatorFormat& textureOperatorFormat(const TextureScriptFormat& format, uint32_t opcode);
 // The text form's name of an opcode: its operator's, else "nopN" written into `buffer`.
 const char* textureOperatorName(const TextureScriptFormat& format, uint32_t opcode, char* buffer, int bufferSize);

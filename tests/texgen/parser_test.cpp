@@ -282,3 +282,76 @@ TEST(Interpreter, Opcode22IsReadAndChangesNothing)
     EXPECT_EQ(imageOf(script({noise, ignored, invertTwo})), imageOf(script({noise, invertTwo})));
     EXPECT_EQ(imageOf(script({noise, ignored})), imageOf(script({noise})));
 }
+
+namespace {
+// A two-stop ramp as the parser reads it from a ramp or colour block.
+ColourRamp parsedRamp(uint32_t from, uint32_t to)
+{
+    ColourRamp ramp = defaultRamp();
+    ramp.colours[0] = from;
+    ramp.colours[1] = to;
+    ramp.current = 1;
+    return ramp;
+}
+ColourRamp grey() { return parsedRamp(0x203040, 0xF0E0D0); }
+ColourRamp orange() { return parsedRamp(0, 0xFF8000); }
+}
+
+TEST(Interpreter, EachOperatorGetsItsFieldsInTheirPlaces)
+{
+    // Layer 1 holds noise for the filters to read and layer 0 grain for them
+    // to change; each case's record then works on layer 0 with values that
+    // differ, so a call given its fields in another order shows.
+    std::vector<uint8_t> fill = {0x02, 0x01};
+    putRamp(fill, 0x000000, 0xFFFFFF);
+    fill.push_back(3);
+    std::vector<uint8_t> grain = {0x07, 0x00};
+    putRamp(grain, 0x102030, 0xC0B0A0);
+    grain.insert(grain.end(), {0x80, 0x07});
+
+    auto body = [](std::vector<uint8_t> head, std::initializer_list<uint32_t> words = {},
+                   std::initializer_list<uint8_t> tail = {}) {
+        put32(head, words);
+        head.insert(head.end(), tail);
+        return head;
+    };
+    std::vector<uint8_t> greyRamp;
+    putRamp(greyRamp, 0x203040, 0xF0E0D0);
+    using Apply = void (*)(uint32_t* target, const uint32_t* source);
+    const struct {
+        uint32_t opcode;
+        std::vector<uint8_t> body;   // after opcode and target 0
+        Apply apply;
+    } cases[] = {
+        {OpCells, body(greyRamp, {5}, {9}), [](uint32_t* t, const uint32_t*) { cells(t, 5, 9, grey()); }},
+        {OpRadialGradient, body(greyRamp, {70}), [](uint32_t* t, const uint32_t*) { radialGradient(t, 70, grey()); }},
+        {OpFractalNoise, body(greyRamp, {}, {11}), [](uint32_t* t, const uint32_t*) { fractalNoise(t, 11, grey()); }},
+        {OpSinePlasma, body(greyRamp, {2, 5}), [](uint32_t* t, const uint32_t*) { sinePlasma(t, 2, 5, grey()); }},
+        {OpValueNoise, body(greyRamp, {2}, {4}), [](uint32_t* t, const uint32_t*) { valueNoise(t, 2, 4, grey()); }},
+        {OpText, body({}, {0xFF8000, 0x30201018}, {2, 'A', 'B'}),
+         [](uint32_t* t, const uint32_t*) { text(t, 0x30201018, "AB", orange()); }},
+        {OpWhiteNoise, body(greyRamp, {}, {77, 5}), [](uint32_t* t, const uint32_t*) { whiteNoise(t, 77, 5, grey()); }},
+        {OpRectangle, body({}, {0xFF8000, 0x20403010}, {1}),
+         [](uint32_t* t, const uint32_t*) { rectangle(t, 0x20403010, orange()); }},
+        {OpModulate, body({1, 8}), [](uint32_t* t, const uint32_t* s) { modulate(t, s, 8); }},
+        {OpColourise, body({1}, {0x102030, 0xA0B0C0, 0x3F000000}, {1}),
+         [](uint32_t* t, const uint32_t* s) { colourise(t, s, 0x102030, 0xA0B0C0, 0.5f, 1); }},
+        {OpEmboss, body({1}, {1}), [](uint32_t* t, const uint32_t* s) { emboss(t, s, 1); }},
+        {OpInvert, body({1}), [](uint32_t* t, const uint32_t* s) { invert(t, s); }},
+        {OpWaveDistort, body({1, 0}, {2, 3}), [](uint32_t* t, const uint32_t* s) { waveDistort(t, s, 2, 3); }},
+        {OpBlur, body({}, {3, 1}), [](uint32_t* t, const uint32_t*) { blur(t, 3, 1); }},
+        {OpMix, body({1}, {30, 60}), [](uint32_t* t, const uint32_t* s) { mix(t, s, 30, 60); }},
+        {OpScroll, body({}, {uint32_t(-7), 19}), [](uint32_t* t, const uint32_t*) { scroll(t, -7, 19); }},
+        {OpTwirl, body({}, {uint32_t(-3)}), [](uint32_t* t, const uint32_t*) { twirl(t, -3); }},
+        {OpPixelate, body({}, {1, 3}), [](uint32_t* t, const uint32_t*) { pixelate(t, 1, 3); }},
+        {OpCombine, body({1}, {2}), [](uint32_t* t, const uint32_t* s) { combine(t, s, 2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opcode);
+        std::vector<uint32_t> target(TexturePixels, 0), source(TexturePixels, 0);
+        fractalNoise(source.data(), 3, defaultRamp());
+        whiteNoise(target.data(), 128, 7, parsedRamp(0x102030, 0xC0B0A0));
+        c.apply(target.data(), source.data());
+        EXPECT_EQ(imageOf(script({fill, grain, record(int(c.opcode), 0, c.body)})), target);
+    }
+}
