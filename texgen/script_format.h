@@ -69,6 +69,20 @@ enum class ScriptFieldKind : uint8_t {
     Text,         // a length byte (0..MaxTextLength), then that many characters, no NUL
 };
 
+// Bytes a field of a fixed-size kind takes; 0 for Ramp and Text, whose
+// size follows from their count and length bytes.
+constexpr int storedBytes(ScriptFieldKind kind)
+{
+    switch (kind) {
+    case ScriptFieldKind::Layer:
+    case ScriptFieldKind::Byte: return 1;
+    case ScriptFieldKind::Half: return 2;
+    case ScriptFieldKind::Ramp:
+    case ScriptFieldKind::Text: return 0;
+    default: return 4;
+    }
+}
+
 // One bit field of a packed Word: `bits` wide from bit `shift`; its value is
 // the stored bits plus `bias` (a rectangle's width is stored minus one).
 struct ScriptFieldPart {

@@ -148,7 +148,7 @@ struct RecordReader {
             break;
         case ScriptFieldKind::Byte:
         case ScriptFieldKind::Half: {
-            const uint32_t width = field.kind == ScriptFieldKind::Byte ? 1 : 2;
+            const uint32_t width = uint32_t(storedBytes(field.kind));
             if (!fits(width, field.name)) return false;
             value = take(width);
             if (!within(width, field.name, value, field.min, field.max)) return false;

@@ -116,9 +116,7 @@ struct Decoder {
         case ScriptFieldKind::Half:
         case ScriptFieldKind::Word:
         case ScriptFieldKind::SignedWord: {
-            const size_t width = desc.kind == ScriptFieldKind::Layer || desc.kind == ScriptFieldKind::Byte ? 1
-                                 : desc.kind == ScriptFieldKind::Half                                      ? 2
-                                                                                                           : 4;
+            const size_t width = size_t(storedBytes(desc.kind));
             if (!cursor.need(width)) return fail("ends inside '" + key + "'");
             int64_t value = width == 1 ? cursor.u8() : width == 2 ? cursor.u16() : cursor.u32();
             if (desc.kind == ScriptFieldKind::SignedWord) value = int32_t(uint32_t(value));
