@@ -259,3 +259,22 @@ static void BM_showTextures(benchmark::State& state)
     runSet(state, rows);
 }
 BENCHMARK(BM_showTextures)->Apply(overThreadCounts);
+
+// Reading and checking the show's 25 scripts, without running them: what
+// start-up spends on the stored format itself.
+static void BM_parseShowScripts(benchmark::State& state)
+{
+    int records = 0;
+    for (auto _ : state) {
+        records = 0;
+        for (const AssetEntry& row : textureDirectory.rows) {
+            if (!row.blob) continue;
+            std::vector<TextureOp> ops;
+            if (!parseTextureScript(row.blob, row.size, &ops, nullptr)) state.SkipWithError("a script was refused");
+            records += int(ops.size());
+            benchmark::DoNotOptimize(ops.data());
+        }
+    }
+    state.counters["records"] = records;
+}
+BENCHMARK(BM_parseShowScripts)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,5 @@
-// The interpreter: records run in order over eight layers, each operator
-// given its target (and source) layer and its fields.
+// The interpreter: records run in order over eight layers, each through the
+// operator its opcode's row in the format names.
 #include "texgen/texgen_local.h"
 
 #include <atomic>
@@ -9,43 +9,21 @@
 #include <thread>
 #include <vector>
 
-static void runOp(const TextureOp& op, uint32_t* const* layers)
-{
-    uint32_t* target = layers[op.target];
-    const uint32_t* source = layers[op.source];
-    switch (op.opcode) {
-    case OpCells: cells(target, op.param1, op.seed, op.ramp); break;
-    case OpRadialGradient: radialGradient(target, op.param1, op.ramp); break;
-    case OpFractalNoise: fractalNoise(target, op.seed, op.ramp); break;
-    case OpSinePlasma: sinePlasma(target, op.param1, op.param2, op.ramp); break;
-    case OpValueNoise: valueNoise(target, op.param1, op.seed, op.ramp); break;
-    case OpText: text(target, op.param1, op.text, op.ramp); break;
-    case OpWhiteNoise: whiteNoise(target, op.param1, op.seed, op.ramp); break;
-    case OpRectangle: rectangle(target, op.param1, op.ramp); break;
-    case OpModulate: modulate(target, source, op.extra); break;
-    case OpColourise: colourise(target, source, op.extra, op.colourB, op.amount, op.flag); break;
-    case OpEmboss: emboss(target, source, op.param1); break;
-    case OpInvert: invert(target, source); break;
-    case OpWaveDistort: waveDistort(target, source, op.param1, op.param2); break;   // the extra byte is ignored
-    case OpBlur: blur(target, op.param1, op.param2); break;
-    case OpMix: mix(target, source, op.param1, op.param2); break;
-    case OpScroll: scroll(target, int32_t(op.param1), int32_t(op.param2)); break;
-    case OpTwirl: twirl(target, int32_t(op.param1)); break;
-    case OpPixelate: pixelate(target, op.param1, op.param2); break;
-    case OpCombine: combine(target, source, op.param1); break;
-    default: break;   // read, and without effect (opcode 22 occurs in the content)
-    }
-}
-
-void runTextureScript(const TextureOp* ops, int count, uint32_t output, uint32_t* result)
+void runTextureScript(const TextureOp* ops, int count, uint32_t output, uint32_t* result,
+                      const TextureScriptFormat& format)
 {
     // Eight layers, all zero. calloc hands out fresh zero pages, so a layer
     // the script never touches costs neither a clear nor memory.
-    uint32_t* storage = static_cast<uint32_t*>(std::calloc(size_t(LayerCount) * TexturePixels, sizeof(uint32_t)));
+    uint32_t* storage =
+        static_cast<uint32_t*>(std::calloc(size_t(TextureLayerCount) * TexturePixels, sizeof(uint32_t)));
     if (!storage) throw std::bad_alloc();   // as any other allocation here
-    uint32_t* layers[LayerCount];
-    for (int i = 0; i < LayerCount; ++i) layers[i] = storage + size_t(i) * TexturePixels;
-    for (int i = 0; i < count; ++i) runOp(ops[i], layers);
+    uint32_t* layers[TextureLayerCount];
+    for (int i = 0; i < TextureLayerCount; ++i) layers[i] = storage + size_t(i) * TexturePixels;
+    for (int i = 0; i < count; ++i) {
+        // Opcodes without an operator are read and change nothing (opcode 22 occurs in the content).
+        const TextureOperatorRun run = textureOperatorFormat(format, ops[i].opcode).run;
+        if (run) run(ops[i], layers);
+    }
     std::memcpy(result, layers[output], TextureBytes);
     std::free(storage);
 }

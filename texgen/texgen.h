@@ -5,12 +5,15 @@
 // 0xAARRGGBB, little-endian (byte 0 blue, 1 green, 2 red, 3 unread), first row
 // first. The same directory format names the texture scripts and the scenes.
 //
-// Stored script: byte 0 a marker (0x81, not read), byte 1 the record count,
-// then the records; the image is the layer the last record targets. Every
-// script is checked against its length and the operators' limits before it
-// runs (layers 0..7, ramps of 2..8 stops, text up to 130 characters, no value
-// that divides by zero); a refused script produces no image.
+// Stored script (texgen/script_format.h, the one table of its records): byte
+// 0 a marker (0x81, not read), byte 1 the record count, then the records; the
+// image is the layer the last record targets. Every script is checked against
+// its length and its format's limits before it runs (layers 0..7, ramps of
+// 2..8 stops, text up to 130 characters, no value that divides by zero); a
+// refused script produces no image.
 #pragma once
+
+#include "texgen/script_format.h"
 
 #include <cstdint>
 
@@ -19,9 +22,6 @@ constexpr int TexturePixels = TextureSize * TextureSize;  // 65536
 constexpr int TextureBytes = TexturePixels * 4;           // 262144
 constexpr int AssetDirectoryRows = 32;
 constexpr int TextureCacheEntries = 64;
-// Limits a script must keep beyond its fields' widths (the content compiler holds sources to them too).
-constexpr uint32_t MaxCellPoints = 65536;   // one per pixel; bounds the point tables and the time
-constexpr uint32_t MaxBlurPasses = 65536;   // bounds the time (the content uses up to 100)
 
 // One row of an embedded directory: a NUL-filled name and the blob it names.
 struct AssetEntry {

@@ -7,16 +7,12 @@
 // double in between; conversions to integers truncate toward zero.
 #pragma once
 
+#include "texgen/script_format.h"
 #include "texgen/texgen.h"
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
-
-constexpr int LayerCount = 8;
-constexpr int RampStops = 8;
-constexpr int RampSegment = 8192;        // distance of consecutive default stops
-constexpr int MaxTextLength = 130;
 
 // ---- records ----------------------------------------------------------------
 
@@ -29,56 +25,93 @@ struct ColourRamp {
 // Black at 0 to white at 8192, the other positions i x 8192.
 ColourRamp defaultRamp();
 
+// One parsed record. Everything starts at zero and the ramp at the default
+// ramp; the parser fills what the opcode's row in the format names, each
+// operator's fields under the operator's name and with the names the row
+// gives them (script_format.cpp). Fields of records that change nothing are
+// not kept.
 struct TextureOp {
     uint32_t opcode;
-    uint32_t target;     // layer written, 0..7
-    uint32_t source;     // second layer read by a filter, 0..7
-    uint32_t seed;       // hash shift or random seed, one byte
-    uint32_t param1;     // signed for scroll and twirl
-    uint32_t param2;
-    float amount;        // colourise strength
-    uint8_t flag;        // colourise mode; read and ignored by rectangle
-    char text[MaxTextLength + 1];
-    uint32_t extra;      // modulate shift, colourise colour A, or a waveDistort byte
-    uint32_t colourB;    // colourise colour B
-    ColourRamp ramp;
+    uint32_t target;   // layer written, 0..7
+    uint32_t source;   // second layer read by a filter, 0..7
+    ColourRamp ramp;   // a generator's gradient; text and rectangle draw in its stop 1
+    struct {
+        uint32_t points;
+        uint32_t seed;   // hash shift
+    } cells;
+    struct {
+        uint32_t radius;
+    } radialGradient;
+    struct {
+        uint32_t seed;   // hash shift
+    } fractalNoise;
+    struct {
+        uint32_t xExponent, yExponent;
+    } sinePlasma;
+    struct {
+        uint32_t step;   // lattice step exponent
+        uint32_t seed;   // hash shift
+    } valueNoise;
+    struct {
+        uint32_t placement;            // bits 0-15 cell height, 16-23 X, 24-31 Y
+        char text[MaxTextLength + 1];   // NUL-terminated
+    } text;
+    struct {
+        uint32_t range;
+        uint32_t seed;   // of the random generator
+    } whiteNoise;
+    struct {
+        uint32_t bounds;   // from the low byte: y0, x0, height - 1, width - 1
+    } rectangle;
+    struct {
+        uint32_t shift;   // of the source channel
+    } modulate;
+    struct {
+        uint32_t colourA, colourB;   // 0x00RRGGBB
+        float amount;
+        uint32_t mode;   // 0: by the square root of the brightness
+    } colourise;
+    struct {
+        uint32_t direction;
+    } emboss;
+    struct {
+        uint32_t xWaves, yWaves;
+    } waveDistort;
+    struct {
+        uint32_t horizontal, vertical;   // passes
+    } blur;
+    struct {
+        uint32_t sourceWeight, targetWeight;   // percent
+    } mix;
+    struct {
+        int32_t dx, dy;
+    } scroll;
+    struct {
+        int32_t strength;   // hundredths of a turn at the centre
+    } twirl;
+    struct {
+        uint32_t widthExponent, heightExponent;
+    } pixelate;
+    struct {
+        uint32_t mode;
+    } combine;
 };
-
-enum Opcode : uint32_t {
-    OpCells = 0,
-    OpRadialGradient = 1,
-    OpFractalNoise = 2,
-    OpSinePlasma = 3,
-    OpValueNoise = 4,
-    OpText = 6,
-    OpWhiteNoise = 7,
-    OpRectangle = 8,
-    OpModulate = 16,
-    OpColourise = 17,
-    OpEmboss = 18,
-    OpInvert = 19,
-    OpWaveDistort = 20,
-    OpBlur = 21,
-    OpMix = 23,
-    OpScroll = 24,
-    OpTwirl = 25,
-    OpPixelate = 26,
-    OpCombine = 30,
-};
-// The operator's name for messages, "none" for opcodes without one.
-const char* opcodeName(uint32_t opcode);
 
 // ---- script, interpreter, cache ---------------------------------------------------
 
 // Reads the record at *position into `op` (whose ramp is already the default)
-// and advances *position past it; false with the reason when the record runs
-// past `size` or breaks an operator's limit.
+// as the format's row for its opcode says, and advances *position past it;
+// false with the reason when the record runs past `size` or holds a value
+// its row does not accept.
 bool parseTextureOp(const uint8_t* script, uint32_t size, uint32_t* position, TextureOp* op,
-                    TextureScriptError* error);
+                    TextureScriptError* error, const TextureScriptFormat& format = textureScriptFormat);
 // Every record of a script, in order.
-bool parseTextureScript(const uint8_t* script, uint32_t size, std::vector<TextureOp>* ops, TextureScriptError* error);
-// Runs the records over eight fresh layers and copies layer `output` into `result`.
-void runTextureScript(const TextureOp* ops, int count, uint32_t output, uint32_t* result);
+bool parseTextureScript(const uint8_t* script, uint32_t size, std::vector<TextureOp>* ops, TextureScriptError* error,
+                        const TextureScriptFormat& format = textureScriptFormat);
+// Runs the records over eight fresh layers, each through its row's operator,
+// and copies layer `output` into `result`.
+void runTextureScript(const TextureOp* ops, int count, uint32_t output, uint32_t* result,
+                      const TextureScriptFormat& format = textureScriptFormat);
 // A newly allocated image (new[]) of the script; null when it is refused.
 uint32_t* generateTexture(const AssetEntry& script);
 // generateTexture of each script, spread over up to `threads` threads.

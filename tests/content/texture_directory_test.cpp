@@ -137,7 +137,7 @@ TEST(TextureDirectory, ParkFollowsTheWorkedExample)
         "combine target=0 source=1 mode=1",
         "emboss target=0 source=1 direction=0",
         "blur target=0 horizontal=35 vertical=5",
-        "rectangle target=1 colour=ffffff x=3 y=3 width=251 height=251 flag=1",
+        "rectangle target=1 colour=ffffff x=3 y=3 width=251 height=251 spare=1",
         "nop22 ",   // its fields are ours to choose
         "emboss target=2 source=1 direction=0",
         "emboss target=3 source=1 direction=1",

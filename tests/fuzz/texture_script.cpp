@@ -17,8 +17,8 @@ static bool quickToRun(const std::vector<TextureOp>& ops)
     uint64_t passes = 0;
     for (const TextureOp& op : ops) {
         passes += 1;
-        if (op.opcode == OpCells) passes += op.param1 / 4;
-        if (op.opcode == OpBlur) passes += std::max(op.param1, op.param2);
+        if (op.opcode == OpCells) passes += op.cells.points / 4;
+        if (op.opcode == OpBlur) passes += std::max(op.blur.horizontal, op.blur.vertical);
         if (op.opcode == OpFractalNoise) passes += 5;
     }
     return passes <= 48;

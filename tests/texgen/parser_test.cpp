@@ -137,27 +137,29 @@ TEST(ScriptParser, FieldsLandWhereTheFormatPutsThem)
     EXPECT_EQ(ops[0].ramp.positions[2], 0x4000);
     EXPECT_EQ(ops[0].ramp.positions[3], 3 * 8192);   // stops not stored keep their defaults
     EXPECT_EQ(ops[0].ramp.colours[3], 0u);
-    EXPECT_EQ(ops[0].param1, 0x80u);
-    EXPECT_EQ(ops[0].seed, 0x2Au);
+    EXPECT_EQ(ops[0].whiteNoise.range, 0x80u);
+    EXPECT_EQ(ops[0].whiteNoise.seed, 0x2Au);
 
     EXPECT_EQ(ops[1].source, 4u);
-    EXPECT_EQ(ops[1].extra, 0x00010203u);
-    EXPECT_EQ(ops[1].colourB, 0x00A0B0C0u);
-    EXPECT_EQ(ops[1].amount, 0.5f);
-    EXPECT_EQ(ops[1].flag, 7);
+    EXPECT_EQ(ops[1].colourise.colourA, 0x00010203u);
+    EXPECT_EQ(ops[1].colourise.colourB, 0x00A0B0C0u);
+    EXPECT_EQ(ops[1].colourise.amount, 0.5f);
+    EXPECT_EQ(ops[1].colourise.mode, 7u);
 
-    EXPECT_EQ(int32_t(ops[2].param1), -32);
-    EXPECT_EQ(ops[2].param2, 16u);
+    EXPECT_EQ(ops[2].scroll.dx, -32);
+    EXPECT_EQ(ops[2].scroll.dy, 16);
 
     EXPECT_EQ(ops[3].ramp.count, 2);   // the colour block is stop 1 of the default ramp
     EXPECT_EQ(ops[3].ramp.current, 1);
     EXPECT_EQ(ops[3].ramp.colours[0], 0u);
     EXPECT_EQ(ops[3].ramp.colours[1], 0x00302010u);
-    EXPECT_EQ(ops[3].param1, 0xBAF50032u);
-    EXPECT_STREQ(ops[3].text, "PARK");   // stored without a NUL, one appended
+    EXPECT_EQ(ops[3].text.placement, 0xBAF50032u);
+    EXPECT_STREQ(ops[3].text.text, "PARK");   // stored without a NUL, one appended
 
-    EXPECT_EQ(ops[4].source, 2u);
-    EXPECT_EQ(ops[4].param1, 0x1234u);
+    // A record without an operator is read and checked, and keeps nothing.
+    EXPECT_EQ(ops[4].opcode, 29u);
+    EXPECT_EQ(ops[4].target, 1u);
+    EXPECT_EQ(ops[4].source, 0u);
 }
 
 TEST(ScriptParser, RefusesWhatTheOperatorsCannotRun)
@@ -192,20 +194,20 @@ TEST(ScriptParser, RefusesWhatTheOperatorsCannotRun)
         {"ramp of one stop", {0x81, 0x01, 0x02, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0x03}, 4, "ramp of 1 stops"},
         {"ramp of nine stops", {0x81, 0x01, 0x05, 0x00, 0x09}, 4, "ramp of 9 stops"},
         {"ramp cut short", {0x81, 0x01, 0x02, 0x00, 0x02, 0, 0, 0, 0, 0, 0, 0xFF}, 11, "ends in its ramp colours"},
-        {"cells without points", withRamp(0, {0}, {3}), 17, "0 points"},
-        {"cells with too many points", withRamp(0, {65537}, {3}), 17, "65537 points"},
-        {"radius 0", withRamp(1, {0}), 17, "radius 0"},
-        {"plasma exponent 9", withRamp(3, {8, 9}), 21, "vertical exponent 9 is above 8"},
-        {"value noise step 9", withRamp(4, {9}, {1}), 17, "step exponent 9"},
-        {"pixelate 9", with({0x81, 0x01, 0x1A, 0x00}, {9, 0}), 4, "width exponent 9"},
+        {"cells without points", withRamp(0, {0}, {3}), 17, "points 0 is outside 1 to 65536"},
+        {"cells with too many points", withRamp(0, {65537}, {3}), 17, "points 65537 is outside 1 to 65536"},
+        {"radius 0 is outside 1 to 4294967295", withRamp(1, {0}), 17, "radius 0 is outside 1 to 4294967295"},
+        {"plasma exponent 9", withRamp(3, {8, 9}), 21, "yExponent 9 is outside 0 to 8"},
+        {"value noise step 9", withRamp(4, {9}, {1}), 17, "step 9 is outside 0 to 8"},
+        {"pixelate 9", with({0x81, 0x01, 0x1A, 0x00}, {9, 0}), 4, "widthExponent 9 is outside 0 to 8"},
         {"text of 131 characters", with({0x81, 0x01, 0x06, 0x00, 0xFF, 0xFF, 0xFF, 0x00}, {0x32}, {131}), 12,
          "131 characters"},
         {"text cut short", with({0x81, 0x01, 0x06, 0x00, 0xFF, 0xFF, 0xFF, 0x00}, {0x32}, {5, 'a', 'b', 'c'}), 13,
          "ends in its text"},
         {"text height 0", with({0x81, 0x01, 0x06, 0x00, 0xFF, 0xFF, 0xFF, 0x00}, {0xBAF50000}, {1, 'a'}), 8,
-         "cell height 0"},
-        {"emboss direction 2", with({0x81, 0x01, 0x12, 0x00, 0x01}, {2}), 5, "direction 2"},
-        {"blur passes", with({0x81, 0x01, 0x15, 0x00}, {1, 65537}), 8, "65537 vertical passes"},
+         "height 0 is outside 1 to 65535"},
+        {"emboss direction 2", with({0x81, 0x01, 0x12, 0x00, 0x01}, {2}), 5, "direction 2 is outside 0 to 1"},
+        {"blur passes", with({0x81, 0x01, 0x15, 0x00}, {1, 65537}), 8, "vertical 65537 is outside 0 to 65536"},
         {"colourise amount NaN", with({0x81, 0x01, 0x11, 0x00, 0x01}, {0, 0xFFFFFF, nan}, {0}), 13, "finite"},
         {"colourise amount infinite", with({0x81, 0x01, 0x11, 0x00, 0x01}, {0, 0xFFFFFF, infinity}, {0}), 13,
          "finite"},
@@ -227,10 +229,10 @@ TEST(ScriptParser, LimitsThemselvesAreAccepted)
     put32(head, {0x00000001});
     head.push_back(130);
     head.insert(head.end(), 130, 'x');
-    EXPECT_EQ(std::strlen(parsed(head)[0].text), 130u);
+    EXPECT_EQ(std::strlen(parsed(head)[0].text.text), 130u);
     std::vector<uint8_t> blurs = {0x81, 0x01, 0x15, 0x07};
     put32(blurs, {MaxBlurPasses, 0});
-    EXPECT_EQ(parsed(blurs)[0].param1, MaxBlurPasses);
+    EXPECT_EQ(parsed(blurs)[0].blur.horizontal, MaxBlurPasses);
     EXPECT_EQ(parsed({0x81, 0x01, 0x13, 0x07, 0x07})[0].target, 7u);
 }
 
@@ -279,4 +281,77 @@ TEST(Interpreter, Opcode22IsReadAndChangesNothing)
     const std::vector<uint8_t> invertTwo = {0x13, 0x02, 0x02};
     EXPECT_EQ(imageOf(script({noise, ignored, invertTwo})), imageOf(script({noise, invertTwo})));
     EXPECT_EQ(imageOf(script({noise, ignored})), imageOf(script({noise})));
+}
+
+namespace {
+// A two-stop ramp as the parser reads it from a ramp or colour block.
+ColourRamp parsedRamp(uint32_t from, uint32_t to)
+{
+    ColourRamp ramp = defaultRamp();
+    ramp.colours[0] = from;
+    ramp.colours[1] = to;
+    ramp.current = 1;
+    return ramp;
+}
+ColourRamp grey() { return parsedRamp(0x203040, 0xF0E0D0); }
+ColourRamp orange() { return parsedRamp(0, 0xFF8000); }
+}
+
+TEST(Interpreter, EachOperatorGetsItsFieldsInTheirPlaces)
+{
+    // Layer 1 holds noise for the filters to read and layer 0 grain for them
+    // to change; each case's record then works on layer 0 with values that
+    // differ, so a call given its fields in another order shows.
+    std::vector<uint8_t> fill = {0x02, 0x01};
+    putRamp(fill, 0x000000, 0xFFFFFF);
+    fill.push_back(3);
+    std::vector<uint8_t> grain = {0x07, 0x00};
+    putRamp(grain, 0x102030, 0xC0B0A0);
+    grain.insert(grain.end(), {0x80, 0x07});
+
+    auto body = [](std::vector<uint8_t> head, std::initializer_list<uint32_t> words = {},
+                   std::initializer_list<uint8_t> tail = {}) {
+        put32(head, words);
+        head.insert(head.end(), tail);
+        return head;
+    };
+    std::vector<uint8_t> greyRamp;
+    putRamp(greyRamp, 0x203040, 0xF0E0D0);
+    using Apply = void (*)(uint32_t* target, const uint32_t* source);
+    const struct {
+        uint32_t opcode;
+        std::vector<uint8_t> body;   // after opcode and target 0
+        Apply apply;
+    } cases[] = {
+        {OpCells, body(greyRamp, {5}, {9}), [](uint32_t* t, const uint32_t*) { cells(t, 5, 9, grey()); }},
+        {OpRadialGradient, body(greyRamp, {70}), [](uint32_t* t, const uint32_t*) { radialGradient(t, 70, grey()); }},
+        {OpFractalNoise, body(greyRamp, {}, {11}), [](uint32_t* t, const uint32_t*) { fractalNoise(t, 11, grey()); }},
+        {OpSinePlasma, body(greyRamp, {2, 5}), [](uint32_t* t, const uint32_t*) { sinePlasma(t, 2, 5, grey()); }},
+        {OpValueNoise, body(greyRamp, {2}, {4}), [](uint32_t* t, const uint32_t*) { valueNoise(t, 2, 4, grey()); }},
+        {OpText, body({}, {0xFF8000, 0x30201018}, {2, 'A', 'B'}),
+         [](uint32_t* t, const uint32_t*) { text(t, 0x30201018, "AB", orange()); }},
+        {OpWhiteNoise, body(greyRamp, {}, {77, 5}), [](uint32_t* t, const uint32_t*) { whiteNoise(t, 77, 5, grey()); }},
+        {OpRectangle, body({}, {0xFF8000, 0x20403010}, {1}),
+         [](uint32_t* t, const uint32_t*) { rectangle(t, 0x20403010, orange()); }},
+        {OpModulate, body({1, 8}), [](uint32_t* t, const uint32_t* s) { modulate(t, s, 8); }},
+        {OpColourise, body({1}, {0x102030, 0xA0B0C0, 0x3F000000}, {1}),
+         [](uint32_t* t, const uint32_t* s) { colourise(t, s, 0x102030, 0xA0B0C0, 0.5f, 1); }},
+        {OpEmboss, body({1}, {1}), [](uint32_t* t, const uint32_t* s) { emboss(t, s, 1); }},
+        {OpInvert, body({1}), [](uint32_t* t, const uint32_t* s) { invert(t, s); }},
+        {OpWaveDistort, body({1, 0}, {2, 3}), [](uint32_t* t, const uint32_t* s) { waveDistort(t, s, 2, 3); }},
+        {OpBlur, body({}, {3, 1}), [](uint32_t* t, const uint32_t*) { blur(t, 3, 1); }},
+        {OpMix, body({1}, {30, 60}), [](uint32_t* t, const uint32_t* s) { mix(t, s, 30, 60); }},
+        {OpScroll, body({}, {uint32_t(-7), 19}), [](uint32_t* t, const uint32_t*) { scroll(t, -7, 19); }},
+        {OpTwirl, body({}, {uint32_t(-3)}), [](uint32_t* t, const uint32_t*) { twirl(t, -3); }},
+        {OpPixelate, body({}, {1, 3}), [](uint32_t* t, const uint32_t*) { pixelate(t, 1, 3); }},
+        {OpCombine, body({1}, {2}), [](uint32_t* t, const uint32_t* s) { combine(t, s, 2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opcode);
+        std::vector<uint32_t> target(TexturePixels, 0), source(TexturePixels, 0);
+        fractalNoise(source.data(), 3, defaultRamp());
+        whiteNoise(target.data(), 128, 7, parsedRamp(0x102030, 0xC0B0A0));
+        c.apply(target.data(), source.data());
+        EXPECT_EQ(imageOf(script({fill, grain, record(int(c.opcode), 0, c.body)})), target);
+    }
 }

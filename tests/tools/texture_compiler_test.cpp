@@ -69,7 +69,7 @@ TEST(TextureCompiler, ReportsEachClassOfBadInputWithItsLine)
          "t.ptx.txt:4: layer 9 is above 7"},
         {"source layer above 7 on a record without effect", header + "nop22 target=0 source=8",
          "t.ptx.txt:4: layer 8 is above 7"},
-        {"source layer above 7 on nop29", header + "nop29 target=0 source=255 param1=1",
+        {"source layer above 7 on nop29", header + "nop29 target=0 source=255 half=1",
          "t.ptx.txt:4: layer 255 is above 7"},
         {"ramp of one stop", header + "fractalNoise target=0 ramp=ffffff@0 seed=1",
          "t.ptx.txt:4: a ramp has 2 to 8 stops, this one 1"},
@@ -122,9 +122,9 @@ TEST(TextureCompiler, WritesEachOperatorsStoredLayout)
          {0x07, 0x01, 0x02, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0x00, 0x20, 0x80, 0x03}},
         {"text target=4 colour=ffffff height=50 x=245 y=186 text=\"A\\\"B\"",
          {0x06, 0x04, 0xFF, 0xFF, 0xFF, 0x00, 0x32, 0x00, 0xF5, 0xBA, 0x03, 'A', '"', 'B'}},
-        {"rectangle target=1 colour=ffffff x=3 y=3 width=251 height=251 flag=1",
+        {"rectangle target=1 colour=ffffff x=3 y=3 width=251 height=251 spare=1",
          {0x08, 0x01, 0xFF, 0xFF, 0xFF, 0x00, 0x03, 0x03, 0xFA, 0xFA, 0x01}},
-        {"rectangle target=0 colour=000000 x=128 y=128 width=3 height=256",   // flag left out: 0
+        {"rectangle target=0 colour=000000 x=128 y=128 width=3 height=256",   // spare left out: 0
          {0x08, 0x00, 0, 0, 0, 0, 0x80, 0x80, 0xFF, 0x02, 0x00}},
         {"colourise target=2 source=3 colourA=000000 colourB=6d7a96 amount=1.0 mode=0",
          {0x11, 0x02, 0x03, 0, 0, 0, 0, 0x96, 0x7A, 0x6D, 0x00, 0x00, 0x00, 0x80, 0x3F, 0x00}},
@@ -132,7 +132,7 @@ TEST(TextureCompiler, WritesEachOperatorsStoredLayout)
          {0x14, 0x00, 0x01, 0x00, 0x02, 0, 0, 0, 0x03, 0, 0, 0}},
         {"scroll target=0 dx=-32 dy=1", {0x18, 0x00, 0xE0, 0xFF, 0xFF, 0xFF, 0x01, 0, 0, 0}},
         {"nop22 target=1", {0x16, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"nop29 target=0 source=6 param1=0x1234", {0x1D, 0x00, 0x06, 0x34, 0x12}},
+        {"nop29 target=0 source=6 half=0x1234", {0x1D, 0x00, 0x06, 0x34, 0x12}},
         {"nop5 target=0", {0x05, 0x00, 0x02, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0x00, 0x20, 0, 0, 0, 0}},
         {"nop200 target=7", {0xC8, 0x07}},
     };
@@ -153,10 +153,10 @@ radialGradient target=1 ramp=010203@0,a0b0c0@8192,ffffff@16384 radius=4294967295
 fractalNoise target=2 ramp=000000@0,123456@5473,abcdef@23128,fedcba@19244,00ff00@32768,ff00ff@40960 seed=0
 sinePlasma target=3 ramp=000000@0,ffffff@8192 xExponent=0 yExponent=8
 valueNoise target=4 ramp=ff000000@0,00ffffff@65535 step=4 seed=7
-nop5 target=5 ramp=000000@0,ffffff@8192,ff0000@100 param1=77
+nop5 target=5 ramp=000000@0,ffffff@8192,ff0000@100 word=77
 text target=6 colour=ffffff height=1 x=255 y=0 text="say \"hi\" \\ # not a comment"
 whiteNoise target=7 ramp=000000@0,808080@10726,ffffff@16384,ffffff@24576 range=0 seed=3
-rectangle target=0 colour=00123456 x=250 y=0 width=256 height=1 flag=255
+rectangle target=0 colour=00123456 x=250 y=0 width=256 height=1 spare=255
 nop9 target=1
 nop10 target=1
 nop11 target=1
@@ -168,16 +168,16 @@ modulate target=1 source=2 shift=24
 colourise target=2 source=3 colourA=000000 colourB=ffffff amount=0.333333343 mode=1
 emboss target=3 source=4 direction=1
 invert target=4 source=4
-waveDistort target=5 source=6 extra=9 xWaves=1 yWaves=4294967295
+waveDistort target=5 source=6 spare=9 xWaves=1 yWaves=4294967295
 blur target=6 horizontal=100 vertical=65536
-nop22 target=7 source=7 extra=255 param1=4294967295 param2=1
+nop22 target=7 source=7 byte=255 firstWord=4294967295 secondWord=1
 mix target=0 source=7 sourceWeight=98 targetWeight=2
 scroll target=1 dx=-2147483648 dy=2147483647
 twirl target=2 strength=-5
 pixelate target=3 widthExponent=8 heightExponent=0
 nop27 target=4
-nop28 target=5 param1=1 param2=2
-nop29 target=6 source=1 param1=65535
+nop28 target=5 firstWord=1 secondWord=2
+nop29 target=6 source=1 half=65535
 combine target=7 source=0 mode=4
 nop31 target=0
 nop255 target=4
@@ -200,7 +200,7 @@ TEST(TextureDecompiler, RoundTripsEveryOpcode)
     TextureScriptError refused{};
     EXPECT_TRUE(checkTextureScript(first.bytes.data(), uint32_t(first.bytes.size()), &refused)) << refused.message;
     // The decompiled form of the rectangle and text records, field for field.
-    EXPECT_NE(text.find("\nrectangle target=0 colour=123456 x=250 y=0 width=256 height=1 flag=255\n"), std::string::npos)
+    EXPECT_NE(text.find("\nrectangle target=0 colour=123456 x=250 y=0 width=256 height=1 spare=255\n"), std::string::npos)
         << text;
     EXPECT_NE(text.find("text=\"say \\\"hi\\\" \\\\ # not a comment\""), std::string::npos) << text;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "synth/patch_format.h"
+#include "texgen/script_format.h"
 
 #include <cstdint>
 #include <string>
@@ -137,15 +138,17 @@ std::string cppAssetDirectory(const std::string& table, const std::vector<Manife
 // ---- texture scripts ------------------------------------------------------
 
 // The text form (content/textures/README.md): one record a line,
-// `OPERATOR target=LAYER field=value ...`, ramps as RRGGBB@POSITION stops.
+// `OPERATOR target=LAYER field=value ...`, ramps as RRGGBB@POSITION stops;
+// the operators, their fields and the values they accept are the rows of
+// `format`, the show's own unless a test brings another.
 // Fills `script` with the stored bytes only when the source has no error.
 bool compileTextureSource(const std::string& file, const std::string& text, std::vector<uint8_t>* script,
-                          Diagnostics& diag);
+                          Diagnostics& diag, const TextureScriptFormat& format = textureScriptFormat);
 // The text form of a stored script. Bytes after the last record are not part
 // of it (`used` tells where it ended). False with a message for bytes that are
 // not a whole script within the limits the compiler checks.
 bool decompileTextureScript(const uint8_t* bytes, size_t size, std::string* text, std::string* error,
-                            size_t* used = nullptr);
+                            size_t* used = nullptr, const TextureScriptFormat& format = textureScriptFormat);
 // The "textures" kind: manifest plus NAME.txt sources to `textureDirectory`.
 bool compileTextureDirectory(const KindJob& job, std::string* cpp, Diagnostics& diag);
 

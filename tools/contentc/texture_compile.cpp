@@ -1,6 +1,6 @@
-// Texture script sources (NAME.ptx.txt) to the stored script bytes.
+// Texture script sources (NAME.ptx.txt) to the stored script bytes: each
+// record's fields are written as its row in the format lists them.
 #include "tools/contentc/contentc.h"
-#include "tools/contentc/texture_ops.h"
 
 #include <cmath>
 #include <cstring>
@@ -37,19 +37,11 @@ bool requiredColour(RecordReader& reader, const char* key, uint32_t* colour)
 }
 
 // "RRGGBB@POSITION,..." with 2 to 8 stops; a stop without @ sits at index x 8192.
-void writeRamp(RecordReader& reader, const TextureItemDesc& desc, ByteWriter& out)
+void writeRamp(RecordReader& reader, const ScriptField& desc, ByteWriter& out)
 {
-    const Field* field = reader.find(desc.key);
+    const Field* field = reader.find(desc.name);
     if (!field) {
-        if (desc.optional) {
-            out.u8(2);   // the default ramp: black at 0, white at 8192
-            out.u32(0);
-            out.u16(0);
-            out.u32(0xFFFFFF);
-            out.u16(8192);
-            return;
-        }
-        reader.error("'" + reader.record.name + "' needs the field 'ramp'");
+        reader.error("'" + reader.record.name + "' needs the field '" + desc.name + "'");
         return;
     }
     std::vector<std::string> stops;
@@ -60,8 +52,9 @@ void writeRamp(RecordReader& reader, const TextureItemDesc& desc, ByteWriter& ou
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
-    if (stops.size() < 2 || stops.size() > 8) {
-        reader.error("a ramp has 2 to 8 stops, this one " + std::to_string(stops.size()));
+    if (int64_t(stops.size()) < desc.min || int64_t(stops.size()) > desc.max) {
+        reader.error("a ramp has " + std::to_string(desc.min) + " to " + std::to_string(desc.max) +
+                     " stops, this one " + std::to_string(stops.size()));
         return;
     }
     ByteWriter ramp;
@@ -70,7 +63,7 @@ void writeRamp(RecordReader& reader, const TextureItemDesc& desc, ByteWriter& ou
         const std::string& stop = stops[i];
         size_t at = stop.find('@');
         uint32_t colour = 0;
-        int64_t position = int64_t(i) * 8192;
+        int64_t position = int64_t(i) * RampSegment;
         if (!parseHexColour(stop.substr(0, at), &colour) ||
             (at != std::string::npos && !parseInteger(stop.substr(at + 1), &position))) {
             reader.error("ramp stop '" + stop + "' is not RRGGBB@POSITION");
@@ -86,29 +79,23 @@ void writeRamp(RecordReader& reader, const TextureItemDesc& desc, ByteWriter& ou
     out.raw(ramp.bytes.data(), ramp.bytes.size());
 }
 
-int64_t integerItem(RecordReader& reader, const TextureItemDesc& desc)
-{
-    if (desc.optional) return reader.integerOr(desc.key, 0, desc.min, desc.max);
-    return reader.integer(desc.key, desc.min, desc.max);
-}
 
-void writePacked(RecordReader& reader, const TextureItemDesc& desc, ByteWriter& out)
+void writePacked(RecordReader& reader, const ScriptField& desc, ByteWriter& out)
 {
     uint32_t word = 0;
     for (int p = 0; p < desc.partCount; ++p) {
-        const TexturePackedPart& part = desc.parts[p];
-        int64_t max = (int64_t(1) << part.bits) - 1 + part.bias;
-        int64_t value = reader.integer(part.key, part.min, max);
+        const ScriptFieldPart& part = desc.parts[p];
+        int64_t value = reader.integer(part.name, part.min, part.max);
         word |= uint32_t(value - part.bias) << part.shift;
     }
     out.u32(word);
 }
 
-void writeAmount(RecordReader& reader, const TextureItemDesc& desc, ByteWriter& out)
+void writeReal(RecordReader& reader, const ScriptField& desc, ByteWriter& out)
 {
-    const Field* field = reader.find(desc.key);
+    const Field* field = reader.find(desc.name);
     if (!field) {
-        reader.error("'" + reader.record.name + "' needs the field '" + desc.key + "'");
+        reader.error("'" + reader.record.name + "' needs the field '" + desc.name + "'");
         return;
     }
     // 0x and eight hex digits give the bits themselves (for values no decimal writes).
@@ -120,29 +107,29 @@ void writeAmount(RecordReader& reader, const TextureItemDesc& desc, ByteWriter& 
     } else {
         double real = 0;
         if (!parseReal(v, &real)) {
-            reader.error(std::string("'") + desc.key + "' must be a number, found '" + v + "'");
+            reader.error(std::string("'") + desc.name + "' must be a number, found '" + v + "'");
             return;
         }
         // Halfway past the largest float rounds to infinity.
         if (std::isfinite(real) && std::fabs(real) >= 3.4028235677973366e38) {
-            reader.error(std::string("'") + desc.key + "' = " + v + " does not fit a single-precision float");
+            reader.error(std::string("'") + desc.name + "' = " + v + " does not fit a single-precision float");
             return;
         }
         value = float(real);
     }
     // The show refuses a script whose amount is no number.
     if (!std::isfinite(value)) {
-        reader.error(std::string("'") + desc.key + "' = " + v + " is not a finite number");
+        reader.error(std::string("'") + desc.name + "' = " + v + " is not a finite number");
         return;
     }
     out.f32(value);
 }
 
-void writeText(RecordReader& reader, const TextureItemDesc& desc, ByteWriter& out)
+void writeText(RecordReader& reader, const ScriptField& desc, ByteWriter& out)
 {
-    const Field* field = reader.find(desc.key);
+    const Field* field = reader.find(desc.name);
     if (!field) {
-        reader.error("'" + reader.record.name + "' needs the field 'text'");
+        reader.error("'" + reader.record.name + "' needs the field '" + desc.name + "'");
         return;
     }
     const std::string& text = field->value;
@@ -160,52 +147,79 @@ void writeText(RecordReader& reader, const TextureItemDesc& desc, ByteWriter& ou
     out.raw(text.data(), text.size());
 }
 
-uint32_t layerField(RecordReader& reader, const char* key, bool optional = false)
+uint32_t layerField(RecordReader& reader, const char* key)
 {
     const Field* field = reader.find(key);
     int64_t layer = 0;
-    if (!field && optional) return 0;
     if (!field) {
         reader.error("'" + reader.record.name + "' needs the field '" + key + "'");
     } else if (!parseInteger(field->value, &layer) || layer < 0) {
         reader.error(std::string("'") + key + "' wants a layer index 0..7, found '" + field->value + "'");
     } else if (layer >= TextureLayerCount) {
-        reader.error("layer " + field->value + " is above 7");
+        reader.error("layer " + field->value + " is above " + std::to_string(TextureLayerCount - 1));
     }
     return layer >= 0 && layer < TextureLayerCount ? uint32_t(layer) : 0;
 }
 
-void writeItem(RecordReader& reader, const TextureItemDesc& desc, ByteWriter& out)
+// What a field the text leaves out stores: its default (the default ramp, no text).
+void writeDefault(const ScriptField& desc, ByteWriter& out)
 {
+    const uint32_t value = uint32_t(desc.defaultValue);
     switch (desc.kind) {
-    case TextureItem::Layer: out.u8(layerField(reader, desc.key, desc.optional)); break;
-    case TextureItem::Ramp: writeRamp(reader, desc, out); break;
-    case TextureItem::Colour:
-    case TextureItem::Hex32: {
+    case ScriptFieldKind::Ramp:
+        out.u8(2);   // black at 0, white at 8192
+        out.u32(0);
+        out.u16(0);
+        out.u32(0xFFFFFF);
+        out.u16(RampSegment);
+        break;
+    case ScriptFieldKind::Layer:
+    case ScriptFieldKind::Byte: out.u8(value); break;
+    case ScriptFieldKind::Half: out.u16(value); break;
+    case ScriptFieldKind::Text: out.u8(0); break;
+    default: out.u32(value); break;   // the four-byte kinds; a Real's default is 0.0
+    }
+}
+
+void writeField(RecordReader& reader, const ScriptField& desc, ByteWriter& out)
+{
+    if (desc.optional && desc.partCount == 0 && !reader.has(desc.name)) {
+        writeDefault(desc, out);
+        return;
+    }
+    switch (desc.kind) {
+    case ScriptFieldKind::Layer: out.u8(layerField(reader, desc.name)); break;
+    case ScriptFieldKind::Ramp: writeRamp(reader, desc, out); break;
+    case ScriptFieldKind::RampColour:
+    case ScriptFieldKind::Colour: {
         uint32_t colour = 0;
-        requiredColour(reader, desc.key, &colour);
+        requiredColour(reader, desc.name, &colour);
         out.u32(colour);
         break;
     }
-    case TextureItem::U8: out.u8(uint32_t(integerItem(reader, desc))); break;
-    case TextureItem::U16: out.u16(uint32_t(integerItem(reader, desc))); break;
-    case TextureItem::U32:
-    case TextureItem::S32: out.u32(uint32_t(integerItem(reader, desc))); break;
-    case TextureItem::F32: writeAmount(reader, desc, out); break;
-    case TextureItem::Text: writeText(reader, desc, out); break;
-    case TextureItem::Packed: writePacked(reader, desc, out); break;
+    case ScriptFieldKind::Byte: out.u8(uint32_t(reader.integer(desc.name, desc.min, desc.max))); break;
+    case ScriptFieldKind::Half: out.u16(uint32_t(reader.integer(desc.name, desc.min, desc.max))); break;
+    case ScriptFieldKind::Word:
+        if (desc.partCount) {
+            writePacked(reader, desc, out);
+            break;
+        }
+        [[fallthrough]];
+    case ScriptFieldKind::SignedWord: out.u32(uint32_t(reader.integer(desc.name, desc.min, desc.max))); break;
+    case ScriptFieldKind::Real: writeReal(reader, desc, out); break;
+    case ScriptFieldKind::Text: writeText(reader, desc, out); break;
     }
 }
 
 }   // namespace
 
 bool compileTextureSource(const std::string& file, const std::string& text, std::vector<uint8_t>* script,
-                          Diagnostics& diag)
+                          Diagnostics& diag, const TextureScriptFormat& format)
 {
     const size_t errorsBefore = diag.messages.size();
     ByteWriter records;
     int recordCount = 0;
-    uint32_t marker = TextureMarker;
+    uint32_t marker = TextureScriptMarker;
     for (const SourceLine& line : splitSourceLines(text)) {
         Record record;
         if (!parseRecord(file, line, &record, diag)) continue;
@@ -217,18 +231,18 @@ bool compileTextureSource(const std::string& file, const std::string& text, std:
             reader.finish();
             continue;
         }
-        const int opcode = textureOpcodeByName(record.name.c_str());
+        const int opcode = textureOpcodeByName(format, record.name.c_str());
         if (opcode < 0) {
             reader.error("unknown operator '" + record.name + "'");
             continue;
         }
         ++recordCount;
-        if (recordCount == TextureMaxRecords + 1)
-            reader.error("more than " + std::to_string(TextureMaxRecords) + " records");
+        if (recordCount == MaxScriptRecords + 1)
+            reader.error("more than " + std::to_string(MaxScriptRecords) + " records");
         records.u8(uint32_t(opcode));
         records.u8(layerField(reader, "target"));
-        const TextureOperatorDesc& desc = textureDesc(opcode);
-        for (int i = 0; i < desc.itemCount; ++i) writeItem(reader, desc.items[i], records);
+        const TextureOperatorFormat& row = textureOperatorFormat(format, uint32_t(opcode));
+        for (int i = 0; i < row.fieldCount; ++i) writeField(reader, row.fields[i], records);
         reader.finish();
     }
     if (recordCount == 0) diag.error(file, 1, "a texture script needs at least one record");

@@ -1,6 +1,6 @@
-// Stored texture script bytes back to the text form, one record a line.
+// Stored texture script bytes back to the text form, one record a line, each
+// record's fields read as its row in the format lists them.
 #include "tools/contentc/contentc.h"
-#include "tools/contentc/texture_ops.h"
 
 #include <cmath>
 #include <cstdio>
@@ -70,90 +70,96 @@ struct Decoder {
     }
     void field(const char* key, const std::string& value) { line += std::string(" ") + key + "=" + value; }
 
-    bool ramp(const TextureItemDesc& desc)
+    bool ramp(const ScriptField& desc)
     {
-        if (!cursor.need(1)) return fail("ends inside its ramp");
+        if (!cursor.need(1)) return fail("ends inside its " + std::string(desc.name));
         const uint32_t count = cursor.u8();
-        if (count < 2 || count > 8) return fail("a ramp of " + std::to_string(count) + " stops");
-        if (!cursor.need(count * 6)) return fail("ends inside its ramp");
+        if (int64_t(count) < desc.min || int64_t(count) > desc.max)
+            return fail("a " + std::string(desc.name) + " of " + std::to_string(count) + " stops");
+        if (!cursor.need(count * 6)) return fail("ends inside its " + std::string(desc.name));
         std::string text;
         bool isDefault = count == 2;
         for (uint32_t i = 0; i < count; ++i) {
             const uint32_t colour = cursor.u32();
             const uint32_t position = cursor.u16();
-            if (colour != (i == 1 ? 0xFFFFFFu : 0u) || position != i * 8192) isDefault = false;
+            if (colour != (i == 1 ? 0xFFFFFFu : 0u) || position != i * RampSegment) isDefault = false;
             if (i) text += ',';
             text += hexColour(colour) + "@" + std::to_string(position);
         }
-        if (!(desc.optional && isDefault)) field(desc.key, text);
+        if (!(desc.optional && isDefault)) field(desc.name, text);
         return true;
     }
 
-    bool item(const TextureItemDesc& desc)
+    bool item(const ScriptField& desc)
     {
+        const std::string key = desc.name;
         switch (desc.kind) {
-        case TextureItem::Ramp: return ramp(desc);
-        case TextureItem::Colour:
-        case TextureItem::Hex32:
-            if (!cursor.need(4)) return fail("ends inside '" + std::string(desc.key) + "'");
-            field(desc.key, hexColour(cursor.u32()));
+        case ScriptFieldKind::Ramp: return ramp(desc);
+        case ScriptFieldKind::RampColour:
+        case ScriptFieldKind::Colour: {
+            if (!cursor.need(4)) return fail("ends inside '" + key + "'");
+            const uint32_t colour = cursor.u32();
+            if (!(desc.optional && colour == uint32_t(desc.defaultValue))) field(desc.name, hexColour(colour));
             return true;
-        case TextureItem::F32: {
-            if (!cursor.need(4)) return fail("ends inside '" + std::string(desc.key) + "'");
+        }
+        case ScriptFieldKind::Real: {
+            if (!cursor.need(4)) return fail("ends inside '" + key + "'");
             const uint32_t bits = cursor.u32();
             float value;
             std::memcpy(&value, &bits, sizeof value);
-            if (!std::isfinite(value)) return fail("'" + std::string(desc.key) + "' is not a finite number");
-            field(desc.key, amountText(bits));
+            if (!std::isfinite(value)) return fail("'" + key + "' is not a finite number");
+            if (!(desc.optional && bits == 0)) field(desc.name, amountText(bits));
             return true;
         }
-        case TextureItem::Layer:
-        case TextureItem::U8:
-        case TextureItem::U16:
-        case TextureItem::U32:
-        case TextureItem::S32: {
-            const size_t width = desc.kind == TextureItem::U16 ? 2 : desc.kind >= TextureItem::U32 ? 4 : 1;
-            if (!cursor.need(width)) return fail("ends inside '" + std::string(desc.key) + "'");
+        case ScriptFieldKind::Layer:
+        case ScriptFieldKind::Byte:
+        case ScriptFieldKind::Half:
+        case ScriptFieldKind::Word:
+        case ScriptFieldKind::SignedWord: {
+            const size_t width = size_t(storedBytes(desc.kind));
+            if (!cursor.need(width)) return fail("ends inside '" + key + "'");
             int64_t value = width == 1 ? cursor.u8() : width == 2 ? cursor.u16() : cursor.u32();
-            if (desc.kind == TextureItem::S32) value = int32_t(uint32_t(value));
-            if (desc.kind == TextureItem::Layer && value >= TextureLayerCount)
-                return fail("layer " + std::to_string(value) + " is above 7");
-            if (!range(desc.key, value, desc.min, desc.max)) return false;
-            if (!(desc.optional && value == 0)) field(desc.key, std::to_string(value));
+            if (desc.kind == ScriptFieldKind::SignedWord) value = int32_t(uint32_t(value));
+            if (desc.kind == ScriptFieldKind::Layer && value >= TextureLayerCount)
+                return fail("layer " + std::to_string(value) + " is above " + std::to_string(TextureLayerCount - 1));
+            if (desc.partCount) return parts(desc, uint32_t(value));
+            if (!range(desc.name, value, desc.min, desc.max)) return false;
+            if (!(desc.optional && value == desc.defaultValue)) field(desc.name, std::to_string(value));
             return true;
         }
-        case TextureItem::Text: {
-            if (!cursor.need(1)) return fail("ends inside its text");
+        case ScriptFieldKind::Text: {
+            if (!cursor.need(1)) return fail("ends inside its " + key);
             const uint32_t length = cursor.u8();
-            if (length > uint32_t(desc.max)) return fail("text of " + std::to_string(length) + " characters");
-            if (!cursor.need(length)) return fail("ends inside its text");
+            if (length > uint32_t(desc.max)) return fail(key + " of " + std::to_string(length) + " characters");
+            if (!cursor.need(length)) return fail("ends inside its " + key);
             std::string text(reinterpret_cast<const char*>(cursor.bytes + cursor.at), length);
             cursor.at += length;
             for (unsigned char c : text)
-                if (c < 0x20 || c == 0x7F) return fail("text holds a control character");
-            field(desc.key, quoted(text));
-            return true;
-        }
-        case TextureItem::Packed: {
-            if (!cursor.need(4)) return fail("ends inside its packed parameter");
-            const uint32_t word = cursor.u32();
-            for (int p = 0; p < desc.partCount; ++p) {
-                const TexturePackedPart& part = desc.parts[p];
-                const int64_t value = int64_t((word >> part.shift) & ((1u << part.bits) - 1)) + part.bias;
-                if (!range(part.key, value, part.min, (int64_t(1) << part.bits) - 1 + part.bias)) return false;
-                field(part.key, std::to_string(value));
-            }
+                if (c < 0x20 || c == 0x7F) return fail(key + " holds a control character");
+            if (!(desc.optional && text.empty())) field(desc.name, quoted(text));
             return true;
         }
         }
-        return fail("unknown item");
+        return fail("unknown field kind");
+    }
+
+    // A packed word as its parts, each by its own name.
+    bool parts(const ScriptField& desc, uint32_t word)
+    {
+        for (int p = 0; p < desc.partCount; ++p) {
+            const ScriptFieldPart& part = desc.parts[p];
+            const int64_t value = int64_t((word >> part.shift) & ((1u << part.bits) - 1)) + part.bias;
+            if (!range(part.name, value, part.min, part.max)) return false;
+            field(part.name, std::to_string(value));
+        }
+        return true;
     }
 };
 
 }   // namespace
 
 bool decompileTextureScript(const uint8_t* bytes, size_t size, std::string* text, std::string* error,
-                            size_t* used)
+                            size_t* used, const TextureScriptFormat& format)
 {
     Decoder d{{bytes, size, 0}, 0, {}, {}};
     if (size < 2) {
@@ -162,7 +168,7 @@ bool decompileTextureScript(const uint8_t* bytes, size_t size, std::string* text
     }
     std::string out;
     const uint32_t marker = d.cursor.u8();
-    if (marker != TextureMarker) out += "marker value=" + std::to_string(marker) + "\n";
+    if (marker != TextureScriptMarker) out += "marker value=" + std::to_string(marker) + "\n";
     const uint32_t count = d.cursor.u8();
     if (count == 0) {
         *error = "a texture script needs at least one record";
@@ -178,14 +184,15 @@ bool decompileTextureScript(const uint8_t* bytes, size_t size, std::string* text
         const int opcode = int(d.cursor.u8());
         const uint32_t target = d.cursor.u8();
         if (target >= TextureLayerCount) {
-            d.fail("layer " + std::to_string(target) + " is above 7");
+            d.fail("layer " + std::to_string(target) + " is above " + std::to_string(TextureLayerCount - 1));
             *error = d.error;
             return false;
         }
-        d.line = std::string(textureOpName(opcode, nameBuffer, sizeof nameBuffer)) + " target=" + std::to_string(target);
-        const TextureOperatorDesc& desc = textureDesc(opcode);
-        for (int i = 0; i < desc.itemCount; ++i) {
-            if (!d.item(desc.items[i])) {
+        d.line = std::string(textureOperatorName(format, uint32_t(opcode), nameBuffer, sizeof nameBuffer)) +
+                 " target=" + std::to_string(target);
+        const TextureOperatorFormat& row = textureOperatorFormat(format, uint32_t(opcode));
+        for (int i = 0; i < row.fieldCount; ++i) {
+            if (!d.item(row.fields[i])) {
                 *error = d.error;
                 return false;
             }
