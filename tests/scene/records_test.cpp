@@ -91,33 +91,33 @@ TEST(SceneStream, WorkedExampleDecodes)
     const std::vector<SceneRecord> r = parse(stream);
     ASSERT_EQ(r.size(), 7u);
     EXPECT_EQ(r[0].type, RecordBox);
-    EXPECT_EQ(r[0].countU, 6u);
-    EXPECT_EQ(r[0].countV, 6u);
-    EXPECT_EQ(r[0].thirdCount, 1u);
-    EXPECT_EQ(r[0].sy, 6.0f);
-    EXPECT_EQ(r[0].sx, 1.0f);
-    EXPECT_EQ(r[0].tx, 0.0f);
+    EXPECT_EQ(r[0].box.countU, 6u);
+    EXPECT_EQ(r[0].box.countV, 6u);
+    EXPECT_EQ(r[0].box.spareCount, 1u);
+    EXPECT_EQ(r[0].box.placement.sy, 6.0f);
+    EXPECT_EQ(r[0].box.placement.sx, 1.0f);
+    EXPECT_EQ(r[0].box.placement.tx, 0.0f);
     EXPECT_EQ(r[1].type, RecordLight);
-    EXPECT_EQ(r[1].x, -10.0f);
-    EXPECT_EQ(r[1].z, 10.0f);
-    EXPECT_EQ(r[1].ambient, 0.1f);
-    EXPECT_EQ(r[1].diffuse, 0.6f);
-    EXPECT_EQ(r[1].specular, 0.3f);
-    EXPECT_EQ(r[1].hasName, 0);
+    EXPECT_EQ(r[1].light.x, -10.0f);
+    EXPECT_EQ(r[1].light.z, 10.0f);
+    EXPECT_EQ(r[1].light.ambient, 0.1f);
+    EXPECT_EQ(r[1].light.diffuse, 0.6f);
+    EXPECT_EQ(r[1].light.specular, 0.3f);
+    EXPECT_EQ(r[1].light.hasName, 0);
     EXPECT_EQ(r[2].type, RecordCopyObject);
     EXPECT_EQ(r[2].objectIndex, 1);
-    EXPECT_EQ(r[2].sourceIndex, 0u);
+    EXPECT_EQ(r[2].copy.source, 0u);
     EXPECT_EQ(r[3].type, RecordTransform);
-    EXPECT_EQ(r[3].x, 40.0f);
-    EXPECT_EQ(r[3].mode, 0u);
+    EXPECT_EQ(r[3].transform.x, 40.0f);
+    EXPECT_EQ(r[3].transform.mode, 0u);
     EXPECT_EQ(r[4].type, RecordMaterial);
-    EXPECT_STREQ(r[4].name0, "column.ptx");
-    EXPECT_EQ(r[4].name1[0], 0);
-    EXPECT_EQ(r[4].repeatT, 6);
+    EXPECT_STREQ(r[4].material.baseTexture, "column.ptx");
+    EXPECT_EQ(r[4].material.addTexture[0], 0);
+    EXPECT_EQ(r[4].material.repeatT, 6);
     EXPECT_EQ(r[5].objectIndex, 9);
-    EXPECT_STREQ(r[5].name0, "pared.ptx");
-    EXPECT_EQ(r[5].repeatS, 10);
-    EXPECT_EQ(r[5].repeatR, 4);
+    EXPECT_STREQ(r[5].material.baseTexture, "pared.ptx");
+    EXPECT_EQ(r[5].material.repeatS, 10);
+    EXPECT_EQ(r[5].material.repeatR, 4);
     EXPECT_EQ(r[6].type, RecordFlipFaces);
     EXPECT_EQ(r[6].objectIndex, 9);
 }
@@ -137,7 +137,7 @@ TEST(SceneStream, HeadAloneAndNamesAreZeroTerminated)
     b.deform(0, 0, 0, 0, 0, 0, longName.c_str());
     const std::vector<SceneRecord> r = parse(b.bytes());
     ASSERT_EQ(r.size(), 1u);
-    EXPECT_EQ(std::strlen(r[0].name0), 255u);
+    EXPECT_EQ(std::strlen(r[0].deform.texture), 255u);
 }
 
 TEST(SceneLimits, StreamsBreakingALimitAreRefused)
