@@ -294,11 +294,11 @@ constexpr SceneField sceneField(const char* name, SceneFieldKind kind, SceneMemb
     f.fallback = fallback;
     return f;
 }
-constexpr SceneField needed(const char* name, SceneFieldKind kind, SceneMember member)
+constexpr SceneField neededField(const char* name, SceneFieldKind kind, SceneMember member)
 {
     return sceneField(name, kind, member, true);
 }
-constexpr SceneField optional(const char* name, SceneFieldKind kind, SceneMember member, double fallback)
+constexpr SceneField optionalField(const char* name, SceneFieldKind kind, SceneMember member, double fallback)
 {
     return sceneField(name, kind, member, false, fallback);
 }
@@ -310,15 +310,15 @@ constexpr SceneField withModes(SceneField f, const char* const (&names)[N])
     f.modeCount = N;
     return f;
 }
-constexpr SceneField textureName(const char* name, SceneMember member)
+constexpr SceneField textureField(const char* name, SceneMember member)
 {
-    SceneField f = needed(name, SceneName, member);
+    SceneField f = neededField(name, SceneName, member);
     f.role = FieldTexture;
     return f;
 }
-constexpr SceneField objectIndexField(const char* name, SceneMember member)
+constexpr SceneField objectField(const char* name, SceneMember member)
 {
-    SceneField f = needed(name, SceneU32, member);
+    SceneField f = neededField(name, SceneU32, member);
     f.role = FieldObject;
     f.max = SceneObjectSlots - 1;
     return f;
@@ -351,8 +351,8 @@ constexpr int sceneFieldIndex(const SceneRecordFormat& row, const char* name)
     return -1;
 }
 
-// A row from its fields in stored order; primitives get the nine placement
-// fields after them.
+// A row from its fields in stored order. A primitive (a row with a mesh
+// size) gets the nine fields of its ScenePlacement after them.
 constexpr SceneRecordFormat sceneRow(uint8_t type, const char* name, SceneObjectUse use,
                                      std::initializer_list<SceneField> fields, SceneMember placement = {},
                                      SceneMeshSize meshSize = nullptr)
@@ -362,13 +362,27 @@ constexpr SceneRecordFormat sceneRow(uint8_t type, const char* name, SceneObject
     row.name = name;
     row.objectUse = use;
     row.meshSize = meshSize;
-    for (const SceneField& f : fields)
-        if (row.fieldCount < SceneMaxFields) row.fields[row.fieldCount++] = f;
+    if (fields.size() + (meshSize ? 9 : 0) > size_t(SceneMaxFields)) {
+        row.fieldCount = -1;   // sceneFormatProblem reports it
+        return row;
+    }
+    for (const SceneField& f : fields) row.fields[row.fieldCount++] = f;
     if (meshSize) {
-        const char* names[9] = {"tx", "ty", "tz", "sx", "sy", "sz", "rx", "ry", "rz"};
-        for (int i = 0; i < 9 && row.fieldCount < SceneMaxFields; ++i) {
-            const SceneMember at{uint16_t(placement.offset + i * sizeof(float)), uint16_t(sizeof(float))};
-            row.fields[row.fieldCount++] = optional(names[i], SceneF32, at, i >= 3 && i < 6 ? 1.0 : 0.0);
+        struct Placed {
+            const char* name;
+            size_t offset;
+            double fallback;
+        };
+        const Placed placed[9] = {
+            {"tx", offsetof(ScenePlacement, tx), 0}, {"ty", offsetof(ScenePlacement, ty), 0},
+            {"tz", offsetof(ScenePlacement, tz), 0}, {"sx", offsetof(ScenePlacement, sx), 1},
+            {"sy", offsetof(ScenePlacement, sy), 1}, {"sz", offsetof(ScenePlacement, sz), 1},
+            {"rx", offsetof(ScenePlacement, rx), 0}, {"ry", offsetof(ScenePlacement, ry), 0},
+            {"rz", offsetof(ScenePlacement, rz), 0},
+        };
+        for (const Placed& p : placed) {
+            const SceneMember at{uint16_t(placement.offset + p.offset), uint16_t(sizeof(float))};
+            row.fields[row.fieldCount++] = optionalField(p.name, SceneF32, at, p.fallback);
         }
     }
     for (int i = 0; i < row.fieldCount; ++i) {
@@ -380,7 +394,7 @@ constexpr SceneRecordFormat sceneRow(uint8_t type, const char* name, SceneObject
     return row;
 }
 
-constexpr SceneRecordFormat lightRow(SceneRecordFormat row)
+constexpr SceneRecordFormat countsAsLight(SceneRecordFormat row)
 {
     row.light = true;
     return row;
@@ -401,73 +415,77 @@ inline bool cylinderMeshSize(const SceneRecord& r, uint64_t* vertices, uint64_t*
 
 // ---- the table ---------------------------------------------------------------------
 
+// One row per record type, its fields in stored order. neededField: the text
+// must give it; optionalField: the default when it does not. Integers range
+// over their whole width unless said (objectField: 0..127); reals are any
+// finite single; names hold 0..255 bytes.
 inline constexpr SceneRecordFormat sceneRecordFormats[] = {
     sceneRow(RecordSphere, "sphere", ObjectMade,
              {
-                 needed("rings", SceneU32, SCENE_MEMBER(sphere.rings)),
-                 needed("segments", SceneU32, SCENE_MEMBER(sphere.segments)),
+                 neededField("rings", SceneU32, SCENE_MEMBER(sphere.rings)),
+                 neededField("segments", SceneU32, SCENE_MEMBER(sphere.segments)),
              },
              SCENE_MEMBER(sphere.placement), sphereMeshSize),
     sceneRow(RecordBox, "box", ObjectMade,
              {
-                 needed("countU", SceneU32, SCENE_MEMBER(box.countU)),
-                 needed("countV", SceneU32, SCENE_MEMBER(box.countV)),
-                 optional("spareCount", SceneU32, SCENE_MEMBER(box.spareCount), 1),
+                 neededField("countU", SceneU32, SCENE_MEMBER(box.countU)),
+                 neededField("countV", SceneU32, SCENE_MEMBER(box.countV)),
+                 optionalField("spareCount", SceneU32, SCENE_MEMBER(box.spareCount), 1),
              },
              SCENE_MEMBER(box.placement), boxMeshSize),
     sceneRow(RecordCylinder, "cylinder", ObjectMade,
              {
-                 needed("segments", SceneU32, SCENE_MEMBER(cylinder.segments)),
-                 needed("rows", SceneU32, SCENE_MEMBER(cylinder.rows)),
+                 neededField("segments", SceneU32, SCENE_MEMBER(cylinder.segments)),
+                 neededField("rows", SceneU32, SCENE_MEMBER(cylinder.rows)),
              },
              SCENE_MEMBER(cylinder.placement), cylinderMeshSize),
-    lightRow(sceneRow(RecordLight, "light", ObjectUnused,
+    countsAsLight(sceneRow(RecordLight, "light", ObjectUnused,
                       {
-                          needed("x", SceneF32, SCENE_MEMBER(light.x)),
-                          needed("y", SceneF32, SCENE_MEMBER(light.y)),
-                          needed("z", SceneF32, SCENE_MEMBER(light.z)),
-                          optional("r", SceneF32, SCENE_MEMBER(light.r), 1),
-                          optional("g", SceneF32, SCENE_MEMBER(light.g), 1),
-                          optional("b", SceneF32, SCENE_MEMBER(light.b), 1),
-                          needed("ambient", SceneF32, SCENE_MEMBER(light.ambient)),
-                          needed("diffuse", SceneF32, SCENE_MEMBER(light.diffuse)),
-                          needed("specular", SceneF32, SCENE_MEMBER(light.specular)),
-                          optional("hasName", SceneU8, SCENE_MEMBER(light.hasName), 0),
-                          storedIf(needed("name", SceneName, SCENE_MEMBER(light.name)), "hasName"),
+                          neededField("x", SceneF32, SCENE_MEMBER(light.x)),
+                          neededField("y", SceneF32, SCENE_MEMBER(light.y)),
+                          neededField("z", SceneF32, SCENE_MEMBER(light.z)),
+                          optionalField("r", SceneF32, SCENE_MEMBER(light.r), 1),
+                          optionalField("g", SceneF32, SCENE_MEMBER(light.g), 1),
+                          optionalField("b", SceneF32, SCENE_MEMBER(light.b), 1),
+                          neededField("ambient", SceneF32, SCENE_MEMBER(light.ambient)),
+                          neededField("diffuse", SceneF32, SCENE_MEMBER(light.diffuse)),
+                          neededField("specular", SceneF32, SCENE_MEMBER(light.specular)),
+                          optionalField("hasName", SceneU8, SCENE_MEMBER(light.hasName), 0),
+                          storedIf(neededField("name", SceneName, SCENE_MEMBER(light.name)), "hasName"),
                       })),
     sceneRow(RecordDeform, "deform", ObjectNeeded,
              {
-                 nonZeroWhen(optional("x", SceneF32, SCENE_MEMBER(deform.x), 0), "mode", DeformDisplace),
-                 optional("y", SceneF32, SCENE_MEMBER(deform.y), 0),
-                 optional("z", SceneF32, SCENE_MEMBER(deform.z), 0),
-                 nonZeroWhen(optional("divisor", SceneF32, SCENE_MEMBER(deform.divisor), 0), "mode", DeformTwist),
-                 optional("hasSpare", SceneU32, SCENE_MEMBER(deform.hasSpare), 0),
-                 storedIf(needed("spare", SceneF32, SCENE_MEMBER(deform.spare)), "hasSpare"),
-                 withModes(needed("mode", SceneU32, SCENE_MEMBER(deform.mode)), deformModeNames),
-                 textureName("texture", SCENE_MEMBER(deform.texture)),
+                 nonZeroWhen(optionalField("x", SceneF32, SCENE_MEMBER(deform.x), 0), "mode", DeformDisplace),
+                 optionalField("y", SceneF32, SCENE_MEMBER(deform.y), 0),
+                 optionalField("z", SceneF32, SCENE_MEMBER(deform.z), 0),
+                 nonZeroWhen(optionalField("divisor", SceneF32, SCENE_MEMBER(deform.divisor), 0), "mode", DeformTwist),
+                 optionalField("hasSpare", SceneU32, SCENE_MEMBER(deform.hasSpare), 0),
+                 storedIf(neededField("spare", SceneF32, SCENE_MEMBER(deform.spare)), "hasSpare"),
+                 withModes(neededField("mode", SceneU32, SCENE_MEMBER(deform.mode)), deformModeNames),
+                 textureField("texture", SCENE_MEMBER(deform.texture)),
              }),
     sceneRow(RecordTransform, "transform", ObjectChanged,
              {
-                 fallbackWhen(optional("x", SceneF32, SCENE_MEMBER(transform.x), 0), "mode", TransformScale, 1),
-                 fallbackWhen(optional("y", SceneF32, SCENE_MEMBER(transform.y), 0), "mode", TransformScale, 1),
-                 fallbackWhen(optional("z", SceneF32, SCENE_MEMBER(transform.z), 0), "mode", TransformScale, 1),
-                 withModes(needed("mode", SceneU32, SCENE_MEMBER(transform.mode)), transformModeNames),
+                 fallbackWhen(optionalField("x", SceneF32, SCENE_MEMBER(transform.x), 0), "mode", TransformScale, 1),
+                 fallbackWhen(optionalField("y", SceneF32, SCENE_MEMBER(transform.y), 0), "mode", TransformScale, 1),
+                 fallbackWhen(optionalField("z", SceneF32, SCENE_MEMBER(transform.z), 0), "mode", TransformScale, 1),
+                 withModes(neededField("mode", SceneU32, SCENE_MEMBER(transform.mode)), transformModeNames),
              }),
     sceneRow(RecordMaterial, "material", ObjectAny,
              {
-                 withModes(optional("baseMapping", SceneU32, SCENE_MEMBER(material.baseMapping), 0), mappingNames),
-                 withModes(optional("addMapping", SceneU32, SCENE_MEMBER(material.addMapping), 0), mappingNames),
-                 optional("repeatS", SceneU8, SCENE_MEMBER(material.repeatS), 1),
-                 optional("repeatT", SceneU8, SCENE_MEMBER(material.repeatT), 1),
-                 optional("repeatR", SceneU8, SCENE_MEMBER(material.repeatR), 1),
-                 optional("reserved", SceneU8, SCENE_MEMBER(material.reserved), 0),
-                 storedIf(textureName("baseTexture", SCENE_MEMBER(material.baseTexture)), "baseMapping"),
-                 storedIf(textureName("addTexture", SCENE_MEMBER(material.addTexture)), "addMapping"),
+                 withModes(optionalField("baseMapping", SceneU32, SCENE_MEMBER(material.baseMapping), 0), mappingNames),
+                 withModes(optionalField("addMapping", SceneU32, SCENE_MEMBER(material.addMapping), 0), mappingNames),
+                 optionalField("repeatS", SceneU8, SCENE_MEMBER(material.repeatS), 1),
+                 optionalField("repeatT", SceneU8, SCENE_MEMBER(material.repeatT), 1),
+                 optionalField("repeatR", SceneU8, SCENE_MEMBER(material.repeatR), 1),
+                 optionalField("reserved", SceneU8, SCENE_MEMBER(material.reserved), 0),
+                 storedIf(textureField("baseTexture", SCENE_MEMBER(material.baseTexture)), "baseMapping"),
+                 storedIf(textureField("addTexture", SCENE_MEMBER(material.addTexture)), "addMapping"),
              }),
     sceneRow(RecordFlipFaces, "flip", ObjectChanged, {}),
     sceneRow(RecordCopyObject, "copy", ObjectMade,
              {
-                 objectIndexField("source", SCENE_MEMBER(copy.source)),
+                 objectField("source", SCENE_MEMBER(copy.source)),
              }),
 };
 
@@ -492,7 +510,7 @@ constexpr const char* sceneFormatProblem(const SceneFormat& format)
             if (format.rows[o].type == row.type) return "two rows have the same type";
             if (std::string_view(format.rows[o].name) == row.name) return "two rows have the same name";
         }
-        if (row.fieldCount >= SceneMaxFields) return "a row has more fields than SceneMaxFields";
+        if (row.fieldCount < 0) return "a row has more fields than SceneMaxFields";
         for (int i = 0; i < row.fieldCount; ++i) {
             const SceneField& f = row.fields[i];
             if (!f.name || std::string_view(f.name) == "object" || std::string_view(f.name) == "type")

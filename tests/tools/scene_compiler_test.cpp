@@ -188,8 +188,26 @@ TEST(SceneDecompiler, RoundTripsEveryRecordAndField)
     EXPECT_NE(text.find("material object=5\n"), std::string::npos) << text;
 }
 
+namespace {
+// A stream of one light whose name is `name`, padded as stored.
+std::vector<uint8_t> lightNamed(const std::vector<uint8_t>& name)
+{
+    std::vector<uint8_t> bytes = {0x80, 1, 0x04, 0, 0};
+    bytes.resize(bytes.size() + 36, 0);   // position, colour and weights
+    bytes.push_back(1);
+    bytes.push_back(uint8_t(name.size()));
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    bytes.push_back(0x78);
+    bytes.resize((bytes.size() + 7) / 8 * 8, 0);
+    return bytes;
+}
+}
+
 TEST(SceneDecompiler, RefusesStreamsTheTextCannotGiveBack)
 {
+    std::string named, why;
+    ASSERT_TRUE(decompileSceneStream(lightNamed({'a', 'b'}).data(), lightNamed({'a', 'b'}).size(), &named, &why)) << why;
+    EXPECT_EQ(named, "light x=0 y=0 z=0 r=0 g=0 b=0 ambient=0 diffuse=0 specular=0 name=ab\n");
     const Compiled good = compile("other type=3 object=0\n");   // 80 01 03 00 00 78, padded to 8
     ASSERT_EQ(good.bytes.size(), 8u);
     struct Case {
@@ -204,6 +222,8 @@ TEST(SceneDecompiler, RefusesStreamsTheTextCannotGiveBack)
         {"no tail byte", {0x80, 1, 0x14, 0, 0, 0, 0, 0}, "the records are not followed by 0x78 and zero padding to a multiple of 8 bytes"},
         {"unpadded", {0x80, 1, 0x14, 0, 0, 0x78}, "the records are not followed by 0x78 and zero padding to a multiple of 8 bytes"},
         {"junk in the padding", {0x80, 1, 0x14, 0, 0, 0x78, 0, 1}, "the records are not followed by 0x78 and zero padding to a multiple of 8 bytes"},
+        {"a name holding a zero byte", lightNamed({'a', 0, 'b'}),
+         "record 0 has a name holding a zero byte, which the text cannot give back"},
     };
     for (const Case& c : cases) {
         std::string text = "untouched", error;
