@@ -125,24 +125,6 @@ void compileMaterial(SceneObject& object, const MaterialRecord& r, const AssetDi
     }
     glEndList();
 }
-
-void copyObject(Scene& scene, const SceneRecord& r)
-{
-    const SceneObject& source = scene.objects[r.copy.source];
-    SceneObject& object = scene.objects[r.objectIndex];
-    if (&source != &object) {
-        object.indices = source.indices;
-        object.positions = source.positions;
-        object.normals = source.normals;
-        object.uvs = source.uvs;
-    }
-    object.vertexCount = source.vertexCount;
-    object.indexCount = source.indexCount;
-    // The list as the source has it now: a copy made before the source's
-    // Material gets none. Its textures stay the source's.
-    object.materialList = source.materialList;
-    ++scene.objectCount;
-}
 }
 
 bool isMirroredTextureName(const char* name)
@@ -305,7 +287,20 @@ void loadFlipFaces(Scene& scene, const SceneRecord& r, const AssetDirectory&)
 
 void loadCopy(Scene& scene, const SceneRecord& r, const AssetDirectory&)
 {
-    copyObject(scene, r);
+    const SceneObject& source = scene.objects[r.copy.source];
+    SceneObject& object = scene.objects[r.objectIndex];
+    if (&source != &object) {
+        object.indices = source.indices;
+        object.positions = source.positions;
+        object.normals = source.normals;
+        object.uvs = source.uvs;
+    }
+    object.vertexCount = source.vertexCount;
+    object.indexCount = source.indexCount;
+    // The list as the source has it now: a copy made before the source's
+    // Material gets none. Its textures stay the source's.
+    object.materialList = source.materialList;
+    ++scene.objectCount;
 }
 
 struct RecordLoader {
