@@ -351,8 +351,8 @@ constexpr int sceneFieldIndex(const SceneRecordFormat& row, const char* name)
     return -1;
 }
 
-// A row from its fields in stored order. A primitive (a row with a mesh
-// size) gets the nine fields of its ScenePlacement after them.
+// A row from its fields in stored order. A primitive gets the nine fields of
+// its ScenePlacement (`placement`) after them, and its mesh size.
 constexpr SceneRecordFormat sceneRow(uint8_t type, const char* name, SceneObjectUse use,
                                      std::initializer_list<SceneField> fields, SceneMember placement = {},
                                      SceneMeshSize meshSize = nullptr)
@@ -362,12 +362,13 @@ constexpr SceneRecordFormat sceneRow(uint8_t type, const char* name, SceneObject
     row.name = name;
     row.objectUse = use;
     row.meshSize = meshSize;
-    if (fields.size() + (meshSize ? 9 : 0) > size_t(SceneMaxFields)) {
+    const bool placed = placement.size != 0;
+    if (fields.size() + (placed ? 9 : 0) > size_t(SceneMaxFields)) {
         row.fieldCount = -1;   // sceneFormatProblem reports it
         return row;
     }
     for (const SceneField& f : fields) row.fields[row.fieldCount++] = f;
-    if (meshSize) {
+    if (placed) {
         struct Placed {
             const char* name;
             size_t offset;
@@ -534,7 +535,7 @@ constexpr const char* sceneFormatProblem(const SceneFormat& format)
                                        row.fields[f.whenIndex].kind == SceneName ||
                                        row.fields[f.whenIndex].rule != RuleNone || row.fields[f.whenIndex].gate >= 0))
                 return "a rule tests one other, plain integer field";
-            if (f.role == FieldMode && (!f.modeNames || f.modeCount <= 0 || f.kind == SceneF32 || f.kind == SceneName))
+            if (f.role == FieldMode && (f.modeCount <= 0 || f.kind == SceneF32 || f.kind == SceneName))
                 return "a mode field is an integer with names";
             if (f.role == FieldTexture && f.kind != SceneName) return "a texture field is a name";
             if (f.role == FieldObject && (f.kind == SceneF32 || f.kind == SceneName || f.max != SceneObjectSlots - 1))
