@@ -27,32 +27,32 @@ double textureSecondsInRecord;
 
 const char* const mirroredTextureNames[] = {"orv.ptx", "tolmek.ptx", "pelun.ptx", "park.ptx", "ascens.ptx", "live.ptx"};
 
-void placePrimitive(SceneObject& object, const SceneRecord& r)
+void placePrimitive(SceneObject& object, const ScenePlacement& p)
 {
-    scaleMesh(object, r.sx, r.sy, r.sz);
-    rotateMesh(object, r.rx, r.ry, r.rz);
-    translateMesh(object, r.tx, r.ty, r.tz);
+    scaleMesh(object, p.sx, p.sy, p.sz);
+    rotateMesh(object, p.rx, p.ry, p.rz);
+    translateMesh(object, p.tx, p.ty, p.tz);
     computeNormals(object);
 }
 
-void deform(SceneObject& object, const SceneRecord& r, const AssetDirectory& textures)
+void deform(SceneObject& object, const DeformRecord& r, const AssetDirectory& textures)
 {
-    const AssetEntry* script = findAsset(textures, r.name0);
+    const AssetEntry* script = findAsset(textures, r.texture);
     if (!script) return;
     const uint32_t* image = timedTexture(*script, &textureSecondsInRecord);
     if (!image) return;   // a script the generator refuses has no heights
     std::vector<float> heights(HeightFieldSize);
     buildHeightField(image, heights.data());
     switch (r.mode) {
-    case 1: displaceByHeight(object, heights.data(), r.p0); break;
-    case 2: twistByHeight(object, heights.data(), r.p0, r.p1, r.p2, r.p3); break;
-    case 3: scaleByHeight(object, heights.data(), r.p0, r.p1, r.p2); break;
+    case DeformDisplace: displaceByHeight(object, heights.data(), r.x); break;
+    case DeformTwist: twistByHeight(object, heights.data(), r.x, r.y, r.z, r.divisor); break;
+    case DeformScale: scaleByHeight(object, heights.data(), r.x, r.y, r.z); break;
     default: break;
     }
     computeNormals(object);
 }
 
-void compileLight(Scene& scene, const SceneRecord& r)
+void compileLight(Scene& scene, const LightRecord& r)
 {
     const GLuint list = glGenLists(1);
     const GLenum light = GL_LIGHT0 + scene.lightCount;
@@ -90,16 +90,17 @@ void sphereMapping(bool on)
     }
 }
 
-void compileMaterial(SceneObject& object, const SceneRecord& r, const AssetDirectory& textures)
+void compileMaterial(SceneObject& object, const MaterialRecord& r, const AssetDirectory& textures)
 {
-    if (r.mode0 != 0) object.texture0 = uploadTexture(textures, r.name0, isMirroredTextureName(r.name0));
-    if (r.mode1 != 0) object.texture1 = uploadTexture(textures, r.name1, false);
+    if (r.baseMapping != MappingNone)
+        object.texture0 = uploadTexture(textures, r.baseTexture, isMirroredTextureName(r.baseTexture));
+    if (r.addMapping != MappingNone) object.texture1 = uploadTexture(textures, r.addTexture, false);
     object.materialList = glGenLists(1);
     glNewList(object.materialList, GL_COMPILE);
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     ext::glActiveTextureARB(GL_TEXTURE0_ARB);
-    if (r.mode0 != 0) {
+    if (r.baseMapping != MappingNone) {
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, object.texture0);
         glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLfloat(GL_COMBINE_ARB));   // combine: modulate
@@ -108,39 +109,21 @@ void compileMaterial(SceneObject& object, const SceneRecord& r, const AssetDirec
         glLoadIdentity();
         glScalef(GLfloat(r.repeatS), GLfloat(r.repeatT), GLfloat(r.repeatR));
         glMatrixMode(GL_MODELVIEW);
-        sphereMapping(r.mode0 == 2);
+        sphereMapping(r.baseMapping == MappingSphere);
     } else {
         glDisable(GL_TEXTURE_2D);
     }
     ext::glActiveTextureARB(GL_TEXTURE1_ARB);
-    if (r.mode1 != 0) {
+    if (r.addMapping != MappingNone) {
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, object.texture1);
         glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLfloat(GL_COMBINE_ARB));
         glTexEnvf(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GLfloat(GL_ADD));   // unit 1 adds onto unit 0
-        sphereMapping(r.mode1 == 2);
+        sphereMapping(r.addMapping == MappingSphere);
     } else {
         glDisable(GL_TEXTURE_2D);
     }
     glEndList();
-}
-
-void copyObject(Scene& scene, const SceneRecord& r)
-{
-    const SceneObject& source = scene.objects[r.sourceIndex];
-    SceneObject& object = scene.objects[r.objectIndex];
-    if (&source != &object) {
-        object.indices = source.indices;
-        object.positions = source.positions;
-        object.normals = source.normals;
-        object.uvs = source.uvs;
-    }
-    object.vertexCount = source.vertexCount;
-    object.indexCount = source.indexCount;
-    // The list as the source has it now: a copy made before the source's
-    // Material gets none. Its textures stay the source's.
-    object.materialList = source.materialList;
-    ++scene.objectCount;
 }
 }
 
@@ -246,43 +229,115 @@ void clearScene(Scene& scene)
     scene.camera = CameraState{{0, 0, 0}, {0, 1, 0}, {0, 0, 30}, 1.0f, 500.0f, 45.0f};
 }
 
-void applyMeshRecord(Scene& scene, const SceneRecord& r, const AssetDirectory& textures)
+namespace {
+// One function per row of the format table, at the row's place.
+void loadSphere(Scene& scene, const SceneRecord& r, const AssetDirectory&)
 {
     SceneObject& object = scene.objects[r.objectIndex];
-    switch (r.type) {
-    case RecordSphere:
-        object.indexCount = generateSphere(object, r.rings, r.segments);
-        placePrimitive(object, r);
-        ++scene.objectCount;
-        break;
-    case RecordBox:
-        object.indexCount = generateBox(object, r.countU, r.countV);
-        placePrimitive(object, r);
-        ++scene.objectCount;
-        break;
-    case RecordCylinder:
-        object.indexCount = generateCylinder(object, r.segments, r.rows);
-        placePrimitive(object, r);
-        ++scene.objectCount;
-        break;
-    case RecordDeform:
-        deform(object, r, textures);
-        break;
-    case RecordTransform:
-        // Normals are deliberately left as they were.
-        if (r.mode == 0) translateMesh(object, r.x, r.y, r.z);
-        else if (r.mode == 1) rotateMesh(object, r.x, r.y, r.z);
-        else if (r.mode == 2) scaleMesh(object, r.x, r.y, r.z);
-        break;
-    case RecordFlipFaces:
-        flipFaces(object);
-        break;
-    case RecordCopyObject:
-        copyObject(scene, r);
-        break;
-    default:
-        break;
+    object.indexCount = generateSphere(object, r.sphere.rings, r.sphere.segments);
+    placePrimitive(object, r.sphere.placement);
+    ++scene.objectCount;
+}
+
+void loadBox(Scene& scene, const SceneRecord& r, const AssetDirectory&)
+{
+    SceneObject& object = scene.objects[r.objectIndex];
+    object.indexCount = generateBox(object, r.box.countU, r.box.countV);
+    placePrimitive(object, r.box.placement);
+    ++scene.objectCount;
+}
+
+void loadCylinder(Scene& scene, const SceneRecord& r, const AssetDirectory&)
+{
+    SceneObject& object = scene.objects[r.objectIndex];
+    object.indexCount = generateCylinder(object, r.cylinder.segments, r.cylinder.rows);
+    placePrimitive(object, r.cylinder.placement);
+    ++scene.objectCount;
+}
+
+void loadLight(Scene& scene, const SceneRecord& r, const AssetDirectory&)
+{
+    compileLight(scene, r.light);
+}
+
+void loadDeform(Scene& scene, const SceneRecord& r, const AssetDirectory& textures)
+{
+    deform(scene.objects[r.objectIndex], r.deform, textures);
+}
+
+void loadTransform(Scene& scene, const SceneRecord& r, const AssetDirectory&)
+{
+    SceneObject& object = scene.objects[r.objectIndex];
+    const TransformRecord& t = r.transform;
+    // Normals are deliberately left as they were.
+    if (t.mode == TransformTranslate) translateMesh(object, t.x, t.y, t.z);
+    else if (t.mode == TransformRotate) rotateMesh(object, t.x, t.y, t.z);
+    else if (t.mode == TransformScale) scaleMesh(object, t.x, t.y, t.z);
+}
+
+void loadMaterial(Scene& scene, const SceneRecord& r, const AssetDirectory& textures)
+{
+    compileMaterial(scene.objects[r.objectIndex], r.material, textures);
+}
+
+void loadFlipFaces(Scene& scene, const SceneRecord& r, const AssetDirectory&)
+{
+    flipFaces(scene.objects[r.objectIndex]);
+}
+
+void loadCopy(Scene& scene, const SceneRecord& r, const AssetDirectory&)
+{
+    const SceneObject& source = scene.objects[r.copy.source];
+    SceneObject& object = scene.objects[r.objectIndex];
+    if (&source != &object) {
+        object.indices = source.indices;
+        object.positions = source.positions;
+        object.normals = source.normals;
+        object.uvs = source.uvs;
     }
+    object.vertexCount = source.vertexCount;
+    object.indexCount = source.indexCount;
+    // The list as the source has it now: a copy made before the source's
+    // Material gets none. Its textures stay the source's.
+    object.materialList = source.materialList;
+    ++scene.objectCount;
+}
+
+struct RecordLoader {
+    uint8_t type;
+    void (*load)(Scene& scene, const SceneRecord& record, const AssetDirectory& textures);
+    bool gl;   // makes GL lists or textures: left out by applyMeshRecord, timed as uploads
+};
+
+constexpr RecordLoader recordLoaders[] = {
+    {RecordSphere, loadSphere, false},     {RecordBox, loadBox, false},
+    {RecordCylinder, loadCylinder, false}, {RecordLight, loadLight, true},
+    {RecordDeform, loadDeform, false},     {RecordTransform, loadTransform, false},
+    {RecordMaterial, loadMaterial, true},  {RecordFlipFaces, loadFlipFaces, false},
+    {RecordCopyObject, loadCopy, false},
+};
+
+constexpr bool everyRowLoads()
+{
+    if (std::size(recordLoaders) != std::size(sceneRecordFormats)) return false;
+    for (size_t i = 0; i < std::size(recordLoaders); ++i)
+        if (recordLoaders[i].type != sceneRecordFormats[i].type || !recordLoaders[i].load) return false;
+    return true;
+}
+static_assert(everyRowLoads(), "recordLoaders holds one function per row of sceneRecordFormats, in its order");
+
+// The loader of the record's row; null for a type the format does not know.
+const RecordLoader* loaderOf(const SceneRecord& r)
+{
+    const SceneRecordFormat* row = findSceneRow(sceneFormat, r.type);
+    return row ? &recordLoaders[row - sceneRecordFormats] : nullptr;
+}
+}
+
+void applyMeshRecord(Scene& scene, const SceneRecord& r, const AssetDirectory& textures)
+{
+    const RecordLoader* loader = loaderOf(r);
+    if (loader && !loader->gl) loader->load(scene, r, textures);
 }
 
 bool loadScene(Scene& scene, const std::vector<SceneRecord>& records, const AssetDirectory& textures)
@@ -290,14 +345,13 @@ bool loadScene(Scene& scene, const std::vector<SceneRecord>& records, const Asse
     clearScene(scene);
     if (!sceneRecordsWithinLimits(records, textures)) return false;
     for (const SceneRecord& r : records) {
+        const RecordLoader* loader = loaderOf(r);
+        if (!loader) continue;   // a type the format does not know changes nothing
         textureSecondsInRecord = 0;
         const double start = platformSeconds();
-        const bool gl = r.type == RecordLight || r.type == RecordMaterial;
-        if (r.type == RecordLight) compileLight(scene, r);
-        else if (r.type == RecordMaterial) compileMaterial(scene.objects[r.objectIndex], r, textures);
-        else applyMeshRecord(scene, r, textures);
+        loader->load(scene, r, textures);
         const double seconds = platformSeconds() - start - textureSecondsInRecord;
-        (gl ? loadTimes.uploads : loadTimes.meshes) += seconds;
+        (loader->gl ? loadTimes.uploads : loadTimes.meshes) += seconds;
     }
     return true;
 }

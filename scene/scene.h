@@ -4,87 +4,15 @@
 // Each slot is built once at start-up from a compact scene stream (records
 // that generate and shape meshes, compile lights and materials into display
 // lists and upload generated textures); a key-framed camera flies through it.
-// Limits a stream must keep, or the slot stays empty: 255 records, object
-// indices 0..127, 8 lights, 50000 vertices and 150000 indices per object.
+// A stream that breaks a limit of its format (scene/scene_format.h: 255
+// records, object indices 0..127, 8 lights, 50000 vertices and 150000
+// indices per object) leaves its slot empty.
 // GL state is inherited between objects, frames and scenes on purpose.
 #pragma once
 
 #include <cstdint>
 
 constexpr int SceneSlots = 4;
-
-// ---- limits of a scene stream -----------------------------------------------
-// The loader refuses a stream that breaks one; the content compiler reports it.
-
-constexpr int SceneObjectSlots = 128;      // object indices 0..127
-constexpr int SceneMaxLights = 8;          // GL 1.x guarantees 8 lights
-constexpr int SceneMaxRecords = 255;       // the record count is one byte
-constexpr uint32_t ObjectMaxVertices = 50000;
-constexpr uint32_t ObjectMaxIndices = 150000;
-constexpr float SceneTwoPi = 6.2831855f;   // single precision, as the generators use it
-
-// The record types of a scene stream; the loader ignores any other.
-enum SceneRecordType : uint8_t {
-    RecordSphere = 0,
-    RecordBox = 1,
-    RecordCylinder = 2,
-    RecordLight = 4,
-    RecordDeform = 17,
-    RecordTransform = 18,
-    RecordMaterial = 19,
-    RecordFlipFaces = 20,
-    RecordCopyObject = 21,
-};
-
-// The cylinder's ring layout: `perRing` vertices per ring (the angle loop) and
-// `rings` rings (the height loop), from float accumulation of double steps.
-// Both loops stop once the mesh is past any capacity, so absurd counts end fast.
-inline void cylinderLayout(uint32_t segments, uint32_t rows, uint32_t* perRing, uint32_t* rings)
-{
-    const double angleStep = double(SceneTwoPi) / double(segments);
-    const double heightStep = 2.0 / double(rows);
-    uint32_t n = 0;
-    float angle = 0.0f;
-    do {
-        ++n;
-        angle = float(double(angle) + angleStep);
-    } while (angle < SceneTwoPi && n <= ObjectMaxVertices);
-    uint32_t r = 0;
-    float h = -1.0f;
-    do {
-        ++r;
-        h = float(double(h) + heightStep);
-    } while (h <= 1.0f && uint64_t(r) * n <= ObjectMaxVertices);
-    *perRing = n;
-    *rings = r;
-}
-
-// Vertex and index counts of the primitives before they are generated. False
-// for a zero count (only a sphere's segments may be 0: it is then empty).
-inline bool sphereSize(uint32_t rings, uint32_t segments, uint64_t* vertices, uint64_t* indices)
-{
-    *vertices = (uint64_t(rings) + 1) * segments;
-    *indices = 6 * uint64_t(rings) * segments;
-    return rings != 0 || segments == 0;
-}
-
-inline bool boxSize(uint32_t countU, uint32_t countV, uint64_t* vertices, uint64_t* indices)
-{
-    *vertices = 6 * (uint64_t(countU) + 1) * (uint64_t(countV) + 1);
-    *indices = 36 * uint64_t(countU) * countV;
-    return countU != 0 && countV != 0;
-}
-
-inline bool cylinderSize(uint32_t segments, uint32_t rows, uint64_t* vertices, uint64_t* indices)
-{
-    *vertices = *indices = 0;
-    if (segments == 0 || rows == 0) return false;
-    uint32_t n, rings;
-    cylinderLayout(segments, rows, &n, &rings);
-    *vertices = uint64_t(rings) * n + 2;
-    *indices = 6 * uint64_t(rings) * n;
-    return true;
-}
 
 // Starts generating every texture script of the scenes' directory on worker
 // threads, one per CPU the process may run on (at most four), while the

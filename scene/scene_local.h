@@ -3,6 +3,7 @@
 #pragma once
 
 #include "scene/scene.h"
+#include "scene/scene_format.h"
 #include "texgen/texgen.h"
 
 #include <cstdint>
@@ -65,35 +66,14 @@ extern Scene scenes[SceneSlots];
 
 // ---- scene streams ----------------------------------------------------------
 
-// One parsed stream record; only the fields of its type are filled, the rest stay 0.
-struct SceneRecord {
-    uint8_t type;
-    uint16_t objectIndex;
-    uint32_t rings, segments, rows;          // sphere: rings, segments; cylinder: segments, rows
-    uint32_t countU, countV, thirdCount;     // box (the third count is read, never used)
-    float tx, ty, tz, sx, sy, sz, rx, ry, rz; // primitives: translate, scale, rotation in radians
-    float x, y, z;                           // light position; transform vector
-    float r, g, b;                           // light colour
-    float ambient, diffuse, specular;
-    uint8_t hasName;                         // light: a name follows (read, never used)
-    float p0, p1, p2, p3;                    // deform parameters
-    uint32_t hasExtra;                       // deform: an extra f32 follows (read, never used)
-    float extra;
-    uint32_t mode;                           // deform: 1 displace, 2 twist, 3 scale; transform: 0 translate, 1 rotate, 2 scale
-    uint32_t mode0, mode1;                   // material: 0 none, 1 plain, 2 sphere-mapped
-    uint8_t repeatS, repeatT, repeatR, reserved;
-    uint32_t sourceIndex;                    // copy
-    char name0[256];                         // texture script (deform, material unit 0) or light name
-    char name1[256];                         // material unit 1
-};
-
-// Parses a whole stream of `size` bytes. False, with the records read so
-// far, when a record runs past the end.
-bool readSceneRecords(const uint8_t* stream, uint32_t size, std::vector<SceneRecord>* records);
-// True when the records keep the engine's limits: object and source indices
-// 0..127, at most 8 lights, meshes within their capacity and with no zero
-// count, Deform only on an existing object, every texture name in `textures`.
-bool sceneRecordsWithinLimits(const std::vector<SceneRecord>& records, const AssetDirectory& textures);
+// Parses a whole stream of `size` bytes as `format` lays it out. False, with
+// the records read so far, when a record runs past the end.
+bool readSceneRecords(const uint8_t* stream, uint32_t size, std::vector<SceneRecord>* records,
+                      const SceneFormat& format = sceneFormat);
+// True when the records keep the limits the loader enforces (checkSceneRecord
+// at CheckLoad), with `textures` the directory names are looked up in.
+bool sceneRecordsWithinLimits(const std::vector<SceneRecord>& records, const AssetDirectory& textures,
+                              const SceneFormat& format = sceneFormat);
 
 // ---- meshes -------------------------------------------------------------------
 

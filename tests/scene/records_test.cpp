@@ -1,5 +1,5 @@
 // The stream reader: record sizes, the worked example's bytes, truncated
-// streams, and the limits that leave a slot empty.
+// streams, and the limits that leave a slot empty (the same the compiler reports).
 #include "scene_test_support.h"
 
 #include <gtest/gtest.h>
@@ -91,33 +91,33 @@ TEST(SceneStream, WorkedExampleDecodes)
     const std::vector<SceneRecord> r = parse(stream);
     ASSERT_EQ(r.size(), 7u);
     EXPECT_EQ(r[0].type, RecordBox);
-    EXPECT_EQ(r[0].countU, 6u);
-    EXPECT_EQ(r[0].countV, 6u);
-    EXPECT_EQ(r[0].thirdCount, 1u);
-    EXPECT_EQ(r[0].sy, 6.0f);
-    EXPECT_EQ(r[0].sx, 1.0f);
-    EXPECT_EQ(r[0].tx, 0.0f);
+    EXPECT_EQ(r[0].box.countU, 6u);
+    EXPECT_EQ(r[0].box.countV, 6u);
+    EXPECT_EQ(r[0].box.spareCount, 1u);
+    EXPECT_EQ(r[0].box.placement.sy, 6.0f);
+    EXPECT_EQ(r[0].box.placement.sx, 1.0f);
+    EXPECT_EQ(r[0].box.placement.tx, 0.0f);
     EXPECT_EQ(r[1].type, RecordLight);
-    EXPECT_EQ(r[1].x, -10.0f);
-    EXPECT_EQ(r[1].z, 10.0f);
-    EXPECT_EQ(r[1].ambient, 0.1f);
-    EXPECT_EQ(r[1].diffuse, 0.6f);
-    EXPECT_EQ(r[1].specular, 0.3f);
-    EXPECT_EQ(r[1].hasName, 0);
+    EXPECT_EQ(r[1].light.x, -10.0f);
+    EXPECT_EQ(r[1].light.z, 10.0f);
+    EXPECT_EQ(r[1].light.ambient, 0.1f);
+    EXPECT_EQ(r[1].light.diffuse, 0.6f);
+    EXPECT_EQ(r[1].light.specular, 0.3f);
+    EXPECT_EQ(r[1].light.hasName, 0);
     EXPECT_EQ(r[2].type, RecordCopyObject);
     EXPECT_EQ(r[2].objectIndex, 1);
-    EXPECT_EQ(r[2].sourceIndex, 0u);
+    EXPECT_EQ(r[2].copy.source, 0u);
     EXPECT_EQ(r[3].type, RecordTransform);
-    EXPECT_EQ(r[3].x, 40.0f);
-    EXPECT_EQ(r[3].mode, 0u);
+    EXPECT_EQ(r[3].transform.x, 40.0f);
+    EXPECT_EQ(r[3].transform.mode, 0u);
     EXPECT_EQ(r[4].type, RecordMaterial);
-    EXPECT_STREQ(r[4].name0, "column.ptx");
-    EXPECT_EQ(r[4].name1[0], 0);
-    EXPECT_EQ(r[4].repeatT, 6);
+    EXPECT_STREQ(r[4].material.baseTexture, "column.ptx");
+    EXPECT_EQ(r[4].material.addTexture[0], 0);
+    EXPECT_EQ(r[4].material.repeatT, 6);
     EXPECT_EQ(r[5].objectIndex, 9);
-    EXPECT_STREQ(r[5].name0, "pared.ptx");
-    EXPECT_EQ(r[5].repeatS, 10);
-    EXPECT_EQ(r[5].repeatR, 4);
+    EXPECT_STREQ(r[5].material.baseTexture, "pared.ptx");
+    EXPECT_EQ(r[5].material.repeatS, 10);
+    EXPECT_EQ(r[5].material.repeatR, 4);
     EXPECT_EQ(r[6].type, RecordFlipFaces);
     EXPECT_EQ(r[6].objectIndex, 9);
 }
@@ -137,51 +137,77 @@ TEST(SceneStream, HeadAloneAndNamesAreZeroTerminated)
     b.deform(0, 0, 0, 0, 0, 0, longName.c_str());
     const std::vector<SceneRecord> r = parse(b.bytes());
     ASSERT_EQ(r.size(), 1u);
-    EXPECT_EQ(std::strlen(r[0].name0), 255u);
+    EXPECT_EQ(std::strlen(r[0].deform.texture), 255u);
 }
 
-TEST(SceneLimits, StreamsBreakingALimitAreRefused)
+TEST(SceneLimits, LoaderAndCompilerRefuseTheSameStreams)
 {
     const AssetDirectory textures = testDirectory({"vel.ptx", "gris.ptx"});
+    const std::vector<std::string> textureNames = {"vel.ptx", "gris.ptx"};
+    enum Verdict {
+        Accepted,
+        Refused,           // by the loader, and by the compiler at the record's line
+        CompilerRefuses,   // harmless at load, so loaded; a mistake in a source, so not compiled
+    };
     struct Case {
         const char* what;
-        bool accepted;
+        Verdict verdict;
         void (*build)(StreamBuilder&);
     };
     const Case cases[] = {
-        {"a plain scene", true, [](StreamBuilder& b) { b.box(0, 6, 6); b.material(0, 1, "gris.ptx", 2, "vel.ptx"); }},
-        {"object index 127", true, [](StreamBuilder& b) { b.box(127, 1, 1); }},
-        {"object index 128", false, [](StreamBuilder& b) { b.box(128, 1, 1); }},
-        {"a flip of object 200", false, [](StreamBuilder& b) { b.flip(200); }},
-        {"copy from 128", false, [](StreamBuilder& b) { b.copy(1, 128); }},
-        {"eight lights", true, [](StreamBuilder& b) { for (int i = 0; i < 8; ++i) b.light(0, 0, 0, 1, 1, 1, 0, 1, 0); }},
-        {"nine lights", false, [](StreamBuilder& b) { for (int i = 0; i < 9; ++i) b.light(0, 0, 0, 1, 1, 1, 0, 1, 0); }},
-        {"box 60 x 60 (22326 vertices, 129600 indices)", true, [](StreamBuilder& b) { b.box(0, 60, 60); }},
-        {"box 90 x 90 (49686 vertices, 291600 indices)", false, [](StreamBuilder& b) { b.box(0, 90, 90); }},
-        {"box 65 x 65 (152100 indices)", false, [](StreamBuilder& b) { b.box(0, 65, 65); }},
-        {"box 1 x 4165 (49992 vertices)", true, [](StreamBuilder& b) { b.box(0, 1, 4165); }},
-        {"box 1 x 4166 (50004 vertices)", false, [](StreamBuilder& b) { b.box(0, 1, 4166); }},
-        {"sphere 100 x 250 (150000 indices)", true, [](StreamBuilder& b) { b.sphere(0, 100, 250); }},
-        {"sphere 100 x 251", false, [](StreamBuilder& b) { b.sphere(0, 100, 251); }},
-        {"sphere with 0 segments", true, [](StreamBuilder& b) { b.sphere(0, 4, 0); }},
-        {"sphere with 0 rings", false, [](StreamBuilder& b) { b.sphere(0, 0, 4); }},
-        {"box with a zero count", false, [](StreamBuilder& b) { b.box(0, 0, 4); }},
-        {"cylinder with 0 rows", false, [](StreamBuilder& b) { b.cylinder(0, 6, 0); }},
-        {"cylinder of 4 billion segments", false, [](StreamBuilder& b) { b.cylinder(0, 0xFFFFFFFFu, 1); }},
-        {"cylinder of 4 billion rows", false, [](StreamBuilder& b) { b.cylinder(0, 3, 0xFFFFFFFFu); }},
-        {"u32 overflow of a sphere's count", false, [](StreamBuilder& b) { b.sphere(0, 0xFFFFFFFFu, 0x10000u); }},
-        {"deform on a created object", true, [](StreamBuilder& b) { b.box(3, 2, 2); b.deform(3, 1, 1, 0, 0, 0, "vel.ptx"); }},
-        {"deform on a copy", true, [](StreamBuilder& b) { b.box(3, 2, 2); b.copy(4, 3); b.deform(4, 1, 1, 0, 0, 0, "vel.ptx"); }},
-        {"deform before its object", false, [](StreamBuilder& b) { b.deform(3, 1, 1, 0, 0, 0, "vel.ptx"); b.box(3, 2, 2); }},
-        {"deform with an unknown texture", false, [](StreamBuilder& b) { b.box(0, 2, 2); b.deform(0, 1, 1, 0, 0, 0, "nope.ptx"); }},
-        {"material with an unknown unit 1 texture", false, [](StreamBuilder& b) { b.material(0, 1, "vel.ptx", 1, "nope.ptx"); }},
-        {"material naming nothing", true, [](StreamBuilder& b) { b.material(0, 0, "", 0, ""); }},
+        {"a plain scene", Accepted, [](StreamBuilder& b) { b.box(0, 6, 6); b.material(0, 1, "gris.ptx", 2, "vel.ptx"); }},
+        {"object index 127", Accepted, [](StreamBuilder& b) { b.box(127, 1, 1); }},
+        {"object index 128", Refused, [](StreamBuilder& b) { b.box(128, 1, 1); }},
+        {"a flip of object 200", Refused, [](StreamBuilder& b) { b.flip(200); }},
+        {"a light of object 128", Refused, [](StreamBuilder& b) { b.head(RecordLight, 128); for (int i = 0; i < 9; ++i) b.out.f32(0); b.out.u8(0); }},
+        {"copy from 128", Refused, [](StreamBuilder& b) { b.copy(1, 128); }},
+        {"eight lights", Accepted, [](StreamBuilder& b) { for (int i = 0; i < 8; ++i) b.light(0, 0, 0, 1, 1, 1, 0, 1, 0); }},
+        {"nine lights", Refused, [](StreamBuilder& b) { for (int i = 0; i < 9; ++i) b.light(0, 0, 0, 1, 1, 1, 0, 1, 0); }},
+        {"box 60 x 60 (22326 vertices, 129600 indices)", Accepted, [](StreamBuilder& b) { b.box(0, 60, 60); }},
+        {"box 90 x 90 (49686 vertices, 291600 indices)", Refused, [](StreamBuilder& b) { b.box(0, 90, 90); }},
+        {"box 65 x 65 (152100 indices)", Refused, [](StreamBuilder& b) { b.box(0, 65, 65); }},
+        {"box 1 x 4165 (49992 vertices)", Accepted, [](StreamBuilder& b) { b.box(0, 1, 4165); }},
+        {"box 1 x 4166 (50004 vertices)", Refused, [](StreamBuilder& b) { b.box(0, 1, 4166); }},
+        {"sphere 100 x 250 (150000 indices)", Accepted, [](StreamBuilder& b) { b.sphere(0, 100, 250); }},
+        {"sphere 100 x 251", Refused, [](StreamBuilder& b) { b.sphere(0, 100, 251); }},
+        {"sphere with 0 segments", Accepted, [](StreamBuilder& b) { b.sphere(0, 4, 0); }},
+        {"sphere with 0 rings", Refused, [](StreamBuilder& b) { b.sphere(0, 0, 4); }},
+        {"box with a zero count", Refused, [](StreamBuilder& b) { b.box(0, 0, 4); }},
+        {"cylinder with 0 rows", Refused, [](StreamBuilder& b) { b.cylinder(0, 6, 0); }},
+        {"cylinder of 4 billion segments", Refused, [](StreamBuilder& b) { b.cylinder(0, 0xFFFFFFFFu, 1); }},
+        {"cylinder of 4 billion rows", Refused, [](StreamBuilder& b) { b.cylinder(0, 3, 0xFFFFFFFFu); }},
+        {"u32 overflow of a sphere's count", Refused, [](StreamBuilder& b) { b.sphere(0, 0xFFFFFFFFu, 0x10000u); }},
+        {"deform on a created object", Accepted, [](StreamBuilder& b) { b.box(3, 2, 2); b.deform(3, 1, 1, 0, 0, 0, "vel.ptx"); }},
+        {"deform on a copy", Accepted, [](StreamBuilder& b) { b.box(3, 2, 2); b.copy(4, 3); b.deform(4, 1, 1, 0, 0, 0, "vel.ptx"); }},
+        {"deform before its object", Refused, [](StreamBuilder& b) { b.deform(3, 1, 1, 0, 0, 0, "vel.ptx"); b.box(3, 2, 2); }},
+        {"deform with an unknown texture", Refused, [](StreamBuilder& b) { b.box(0, 2, 2); b.deform(0, 1, 1, 0, 0, 0, "nope.ptx"); }},
+        {"material with an unknown unit 1 texture", Refused, [](StreamBuilder& b) { b.material(0, 1, "vel.ptx", 1, "nope.ptx"); }},
+        {"material naming nothing", Accepted, [](StreamBuilder& b) { b.material(0, 0, "", 0, ""); }},
+        {"material before its object", Accepted, [](StreamBuilder& b) { b.material(5, 1, "vel.ptx", 0, ""); b.box(5, 1, 1); }},
+        {"transform before its object", CompilerRefuses, [](StreamBuilder& b) { b.transform(2, 0, 1, 0, 0); }},
+        {"flip before its object", CompilerRefuses, [](StreamBuilder& b) { b.flip(2); b.box(2, 1, 1); }},
+        {"copy of an object not made", CompilerRefuses, [](StreamBuilder& b) { b.copy(1, 9); }},
+        {"displace by 0", CompilerRefuses, [](StreamBuilder& b) { b.box(0, 2, 2); b.deform(0, 1, 0, 0, 0, 0, "vel.ptx"); }},
+        {"twist by 0", CompilerRefuses, [](StreamBuilder& b) { b.box(0, 2, 2); b.deform(0, 2, 1, 1, 1, 0, "vel.ptx"); }},
+        {"scale by 0", Accepted, [](StreamBuilder& b) { b.box(0, 2, 2); b.deform(0, 3, 0, 0, 0, 0, "vel.ptx"); }},
     };
     for (const Case& c : cases) {
         StreamBuilder b;
         c.build(b);
-        const std::vector<SceneRecord> records = parse(b.bytes());
-        EXPECT_EQ(sceneRecordsWithinLimits(records, textures), c.accepted) << c.what;
+        std::vector<uint8_t> stream = b.bytes();
+        EXPECT_EQ(sceneRecordsWithinLimits(parse(stream), textures), c.verdict != Refused) << c.what;
+        // The same bytes as the compiler sees them: through their text.
+        stream.resize((stream.size() + 7) / 8 * 8, 0);
+        std::string text, error;
+        ASSERT_TRUE(decompileSceneStream(stream.data(), stream.size(), &text, &error)) << c.what << ": " << error;
+        Diagnostics diag;
+        diag.echo = false;
+        std::vector<uint8_t> compiled;
+        EXPECT_EQ(compileSceneSource("case", text, textureNames, &compiled, diag), c.verdict == Accepted)
+            << c.what << ":\n" << text;
+        if (c.verdict != Accepted) {
+            EXPECT_EQ(diag.messages.size(), 1u) << c.what << ":\n" << text;
+        }
     }
 }
 

@@ -60,14 +60,14 @@ void StreamBuilder::light(float x, float y, float z, float r, float g, float b, 
     out.u8(0);
 }
 
-void StreamBuilder::material(uint16_t object, uint32_t mode0, const char* name0, uint32_t mode1, const char* name1,
-                             uint8_t s, uint8_t t, uint8_t r)
+void StreamBuilder::material(uint16_t object, uint32_t baseMapping, const char* baseTexture, uint32_t addMapping,
+                             const char* addTexture, uint8_t s, uint8_t t, uint8_t r)
 {
     head(RecordMaterial, object);
-    out.u32(mode0); out.u32(mode1);
+    out.u32(baseMapping); out.u32(addMapping);
     out.u8(s); out.u8(t); out.u8(r); out.u8(0);
-    if (mode0) name(name0);
-    if (mode1) name(name1);
+    if (baseMapping) name(baseTexture);
+    if (addMapping) name(addTexture);
 }
 
 void StreamBuilder::transform(uint16_t object, uint32_t mode, float x, float y, float z)
@@ -76,10 +76,10 @@ void StreamBuilder::transform(uint16_t object, uint32_t mode, float x, float y, 
     out.f32(x); out.f32(y); out.f32(z); out.u32(mode);
 }
 
-void StreamBuilder::deform(uint16_t object, uint32_t mode, float p0, float p1, float p2, float p3, const char* texture)
+void StreamBuilder::deform(uint16_t object, uint32_t mode, float x, float y, float z, float divisor, const char* texture)
 {
     head(RecordDeform, object);
-    for (float f : {p0, p1, p2, p3}) out.f32(f);
+    for (float f : {x, y, z, divisor}) out.f32(f);
     out.u32(0);
     out.u32(mode);
     name(texture);

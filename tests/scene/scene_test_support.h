@@ -24,10 +24,10 @@ struct StreamBuilder {
     void sphere(uint16_t object, uint32_t rings, uint32_t segments);
     void cylinder(uint16_t object, uint32_t segments, uint32_t rows);
     void light(float x, float y, float z, float r, float g, float b, float ambient, float diffuse, float specular);
-    void material(uint16_t object, uint32_t mode0, const char* name0, uint32_t mode1, const char* name1,
+    void material(uint16_t object, uint32_t baseMapping, const char* baseTexture, uint32_t addMapping, const char* addTexture,
                   uint8_t s = 1, uint8_t t = 1, uint8_t r = 1);
     void transform(uint16_t object, uint32_t mode, float x, float y, float z);
-    void deform(uint16_t object, uint32_t mode, float p0, float p1, float p2, float p3, const char* texture);
+    void deform(uint16_t object, uint32_t mode, float x, float y, float z, float divisor, const char* texture);
     void copy(uint16_t object, uint32_t source);
     void flip(uint16_t object);
     std::vector<uint8_t> bytes() const;   // with the head and the 0x78 tail

@@ -75,9 +75,9 @@ TEST(ShippedScenes, EachLoadsWithinTheLimitsAndAtMostThreeLights)
     std::vector<std::string> mirrored;
     for (const Shipped& s : shipped)
         for (const SceneRecord& r : recordsOf(s.name))
-            if (r.type == RecordMaterial && r.mode0 != 0 && isMirroredTextureName(r.name0)) {
-                for (const std::string& seen : mirrored) EXPECT_NE(seen, r.name0) << "used twice";
-                mirrored.push_back(r.name0);
+            if (r.type == RecordMaterial && r.material.baseMapping != MappingNone && isMirroredTextureName(r.material.baseTexture)) {
+                for (const std::string& seen : mirrored) EXPECT_NE(seen, r.material.baseTexture) << "used twice";
+                mirrored.push_back(r.material.baseTexture);
             }
     EXPECT_EQ(mirrored.size(), 6u) << "every lettering texture is shown";
     EXPECT_GE(count(recordsOf("bido3.scn"), RecordLight), 3);
@@ -110,38 +110,38 @@ TEST(ShippedScenes, CarParkStartsAsTheWorkedExample)
     ASSERT_GE(r.size(), 22u);
     EXPECT_EQ(r[0].type, RecordBox);
     EXPECT_EQ(r[0].objectIndex, 0);
-    EXPECT_EQ(r[0].countU, 6u);
-    EXPECT_EQ(r[0].countV, 6u);
-    EXPECT_EQ(r[0].thirdCount, 1u);
-    EXPECT_EQ(r[0].sy, 6.0f);
+    EXPECT_EQ(r[0].box.countU, 6u);
+    EXPECT_EQ(r[0].box.countV, 6u);
+    EXPECT_EQ(r[0].box.spareCount, 1u);
+    EXPECT_EQ(r[0].box.placement.sy, 6.0f);
     EXPECT_EQ(r[1].type, RecordLight);
-    EXPECT_EQ(r[1].x, -10.0f);
-    EXPECT_EQ(r[1].z, 10.0f);
-    EXPECT_EQ(r[1].ambient, 0.1f);
-    EXPECT_EQ(r[1].diffuse, 0.6f);
-    EXPECT_EQ(r[1].specular, 0.3f);
+    EXPECT_EQ(r[1].light.x, -10.0f);
+    EXPECT_EQ(r[1].light.z, 10.0f);
+    EXPECT_EQ(r[1].light.ambient, 0.1f);
+    EXPECT_EQ(r[1].light.diffuse, 0.6f);
+    EXPECT_EQ(r[1].light.specular, 0.3f);
     // Eight copies of column 0, each moved by multiples of 40.
     for (int i = 0; i < 8; ++i) {
         const SceneRecord& copy = r[size_t(2 + 2 * i)];
         const SceneRecord& move = r[size_t(3 + 2 * i)];
         EXPECT_EQ(copy.type, RecordCopyObject);
         EXPECT_EQ(copy.objectIndex, 1 + i);
-        EXPECT_EQ(copy.sourceIndex, 0u);
+        EXPECT_EQ(copy.copy.source, 0u);
         EXPECT_EQ(move.type, RecordTransform);
         EXPECT_EQ(move.objectIndex, 1 + i);
-        EXPECT_EQ(move.mode, 0u);
-        EXPECT_EQ(std::fmod(move.x, 40.0f), 0.0f);
-        EXPECT_EQ(std::fmod(move.z, 40.0f), 0.0f);
+        EXPECT_EQ(move.transform.mode, 0u);
+        EXPECT_EQ(std::fmod(move.transform.x, 40.0f), 0.0f);
+        EXPECT_EQ(std::fmod(move.transform.z, 40.0f), 0.0f);
     }
     EXPECT_EQ(r[1 + 2 + 16].type, RecordMaterial);
     EXPECT_EQ(r[3 + 16].objectIndex, 0);
-    EXPECT_STREQ(r[3 + 16].name0, "column.ptx");
-    EXPECT_EQ(r[3 + 16].repeatT, 6);
+    EXPECT_STREQ(r[3 + 16].material.baseTexture, "column.ptx");
+    EXPECT_EQ(r[3 + 16].material.repeatT, 6);
     EXPECT_EQ(r[4 + 16].objectIndex, 9);
-    EXPECT_STREQ(r[4 + 16].name0, "pared.ptx");
-    EXPECT_EQ(r[4 + 16].repeatS, 10);
-    EXPECT_EQ(r[4 + 16].repeatT, 2);
-    EXPECT_EQ(r[4 + 16].repeatR, 4);
+    EXPECT_STREQ(r[4 + 16].material.baseTexture, "pared.ptx");
+    EXPECT_EQ(r[4 + 16].material.repeatS, 10);
+    EXPECT_EQ(r[4 + 16].material.repeatT, 2);
+    EXPECT_EQ(r[4 + 16].material.repeatR, 4);
     EXPECT_EQ(r[5 + 16].type, RecordFlipFaces);
     EXPECT_EQ(r[5 + 16].objectIndex, 9);
 }
@@ -159,7 +159,7 @@ TEST(ShippedScenes, MachineHallAndLandscapeFacts)
         const bool creates = r.type <= RecordCylinder || r.type == RecordCopyObject;
         creationsOf27 += creates && r.objectIndex == 27;
         EXPECT_LE(r.objectIndex, 28) << "slots 0 to 28";
-        flatRepeats += r.type == RecordMaterial && r.repeatS == 1 && r.repeatT == 0 && r.repeatR == 0;
+        flatRepeats += r.type == RecordMaterial && r.material.repeatS == 1 && r.material.repeatT == 0 && r.material.repeatR == 0;
     }
     EXPECT_EQ(creationsOf27, 2);
     EXPECT_EQ(flatRepeats, 2);
@@ -171,7 +171,7 @@ TEST(ShippedScenes, MachineHallAndLandscapeFacts)
     bool terrain = false;
     for (const SceneRecord& r : land) {
         applyMeshRecord(scene, r, textures);
-        if (r.type == RecordDeform && std::strcmp(r.name0, "terreno.ptx") == 0) {
+        if (r.type == RecordDeform && std::strcmp(r.deform.texture, "terreno.ptx") == 0) {
             const SceneObject& o = scene.objects[r.objectIndex];
             terrain = terrain || o.indexCount == 129600;
         }

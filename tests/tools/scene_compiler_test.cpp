@@ -56,37 +56,42 @@ TEST(SceneCompiler, ReportsEachClassOfBadInputWithItsLine)
         {"negative count", header + "box object=1 countU=-1 countV=1", "s.scn.txt:3: 'countU' = -1 is out of range 0..4294967295"},
         {"count past 32 bits", header + "cylinder object=1 segments=4294967296 rows=1",
          "s.scn.txt:3: 'segments' = 4294967296 is out of range 0..4294967295"},
-        {"repeat past a byte", header + "material object=0 unit0=vel.ptx repeatS=256",
+        {"repeat past a byte", header + "material object=0 baseTexture=vel.ptx repeatS=256",
          "s.scn.txt:3: 'repeatS' = 256 is out of range 0..255"},
         {"real too large for a float", header + "transform object=0 mode=scale x=1e39",
          "s.scn.txt:3: 'x' does not fit a 32-bit float"},
         {"not a number", header + "transform object=0 mode=translate x=far", "s.scn.txt:3: 'x' must be a number, found 'far'"},
         {"unknown mode", header + "transform object=0 mode=shear",
          "s.scn.txt:3: 'mode' is translate, rotate, scale or a number 0..4294967295, not 'shear'"},
-        {"texture not in the directory", header + "material object=0 unit0=marble.ptx",
+        {"texture not in the directory", header + "material object=0 baseTexture=marble.ptx",
          "s.scn.txt:3: texture 'marble.ptx' is not in the texture directory"},
-        {"deform texture not in the directory", header + "deform object=0 mode=displace p0=1 texture=rock.ptx",
+        {"deform texture not in the directory", header + "deform object=0 mode=displace x=1 texture=rock.ptx",
          "s.scn.txt:3: texture 'rock.ptx' is not in the texture directory"},
-        {"deform of an object that does not exist", header + "deform object=5 mode=displace p0=1 texture=vel.ptx",
-         "s.scn.txt:3: deforms object 5, which does not exist yet"},
+        {"deform of an object that does not exist", header + "deform object=5 mode=displace x=1 texture=vel.ptx",
+         "s.scn.txt:3: 'object' = 5 names an object not made yet"},
         {"transform of an object that does not exist", header + "transform object=2 mode=translate",
-         "s.scn.txt:3: transforms object 2, which does not exist yet"},
+         "s.scn.txt:3: 'object' = 2 names an object not made yet"},
         {"copy of an object that does not exist", header + "copy object=2 source=9",
-         "s.scn.txt:3: copies object 9, which does not exist yet"},
+         "s.scn.txt:3: 'source' = 9 names an object not made yet"},
         {"displace by zero", header + "deform object=0 mode=displace texture=vel.ptx",
-         "s.scn.txt:3: displace divides the height by p0, which is 0"},
-        {"twist by zero", header + "deform object=0 mode=twist p0=1 texture=vel.ptx",
-         "s.scn.txt:3: twist divides the height by p3, which is 0"},
+         "s.scn.txt:3: displace divides by 'x', which is 0"},
+        {"twist by zero", header + "deform object=0 mode=twist x=1 texture=vel.ptx",
+         "s.scn.txt:3: twist divides by 'divisor', which is 0"},
         {"more than 50000 vertices", header + "box object=1 countU=1 countV=4166",
          "s.scn.txt:3: the mesh would have 50004 vertices and 149976 indices; an object holds at most 50000 and 150000"},
         {"more than 150000 indices", header + "sphere object=1 rings=100 segments=251",
          "s.scn.txt:3: the mesh would have 25351 vertices and 150600 indices; an object holds at most 50000 and 150000"},
         {"zero count", header + "cylinder object=1 segments=6 rows=0",
          "s.scn.txt:3: a zero count makes no mesh (only a sphere's segments may be 0)"},
-        {"unit named with mode none", header + "material object=0 unit1=vel.ptx mode1=none",
-         "s.scn.txt:3: unit1 is named but mode1 is none"},
-        {"mode without a texture", header + "material object=0 mode0=sphere", "s.scn.txt:3: mode0 needs a texture in unit0"},
-        {"other with a known type", header + "other type=20 object=0", "s.scn.txt:3: type 20 has a payload: write it by its name"},
+        {"unit named with mapping none", header + "material object=0 addTexture=vel.ptx addMapping=none",
+         "s.scn.txt:3: 'addTexture' is given but 'addMapping' is none"},
+        {"mapping without a texture", header + "material object=0 baseMapping=sphere", "s.scn.txt:3: 'baseMapping' needs 'baseTexture'"},
+        {"name with hasName 0", header + light + " hasName=0 name=lamp", "s.scn.txt:3: 'name' is given but 'hasName' is 0"},
+        {"hasSpare without a spare", header + "deform object=0 mode=scale hasSpare=2 texture=vel.ptx",
+         "s.scn.txt:3: 'hasSpare' needs 'spare'"},
+        {"name holding a zero byte", header + light + " name=\"a" + std::string(1, '\0') + "b\"",
+         "s.scn.txt:3: a name cannot hold a zero byte"},
+        {"other with a known type", header + "other type=20 object=0", "s.scn.txt:3: type 20 is 'flip': write it by its name"},
         {"name over 255 bytes", header + "light x=0 y=0 z=0 ambient=0 diffuse=1 specular=0 name=" + std::string(256, 'n'),
          "s.scn.txt:3: a name has at most 255 bytes, this one 256"},
         {"nine lights", header + repeated(light, 9), "s.scn.txt:11: more than 8 lights in one scene"},
@@ -115,13 +120,13 @@ TEST(SceneCompiler, ReportsEachClassOfBadInputWithItsLine)
 TEST(SceneCompiler, WritesTheStoredLayoutOfTheWorkedExample)
 {
     const Compiled result = compile(
-        "box object=0 countU=6 countV=6 third=1 sy=6\n"
+        "box object=0 countU=6 countV=6 spareCount=1 sy=6\n"
         "light x=-10 y=0 z=10 ambient=0.1 diffuse=0.6 specular=0.3\n"
         "copy object=1 source=0\n"
         "transform object=1 mode=translate x=40\n"
         "box object=9 countU=1 countV=1\n"
-        "material object=0 unit0=column.ptx repeatT=6\n"
-        "material object=9 unit0=pared.ptx repeatS=10 repeatT=2 repeatR=4\n"
+        "material object=0 baseTexture=column.ptx repeatT=6\n"
+        "material object=9 baseTexture=pared.ptx repeatS=10 repeatT=2 repeatR=4\n"
         "flip object=9\n");
     ASSERT_TRUE(result.ok) << (result.messages.empty() ? "" : result.messages[0]);
     const std::vector<uint8_t> expected = fromHex(
@@ -148,19 +153,20 @@ TEST(SceneDecompiler, RoundTripsEveryRecordAndField)
 {
     const std::string source =
         "sphere object=2 rings=16 segments=0 tx=-0 ty=1e-07 tz=3.4028235e+38  sx=0.1 sy=2 sz=3 rx=1.5707964\n"
-        "box object=3 countU=60 countV=60 third=0 sy=0.5\n"
+        "box object=3 countU=60 countV=60 spareCount=0 sy=0.5\n"
         "cylinder object=4 segments=6 rows=6 rz=-3.1415927\n"
         "light object=9 x=1 y=2 z=3 r=0.25 g=0.5 b=0.75 ambient=0.1 diffuse=0.6 specular=0.3\n"
         "light x=1 y=2 z=3 ambient=0 diffuse=1 specular=0 hasName=7 name=\"a lamp \\\"one\\\"\"\n"
         "light x=1 y=2 z=3 ambient=0 diffuse=1 specular=0 name=\"\"\n"
-        "deform object=3 mode=displace p0=25 texture=terreno.ptx\n"
-        "deform object=3 mode=twist p0=0.5 p1=-1 p2=2 p3=255 extra=9.5 texture=vel.ptx\n"
-        "deform object=3 mode=77 hasExtra=3 extra=-1 texture=vel.ptx\n"
+        "deform object=3 mode=displace x=25 texture=terreno.ptx\n"
+        "deform object=3 mode=twist x=0.5 y=-1 z=2 divisor=255 spare=9.5 texture=vel.ptx\n"
+        "deform object=3 mode=77 hasSpare=3 spare=-1 texture=vel.ptx\n"
         "transform object=3 mode=rotate x=0.5\n"
         "transform object=3 mode=scale y=2\n"
         "transform object=3 mode=9 x=1\n"
-        "material object=3 unit0=column.ptx mode0=sphere unit1=vel.ptx repeatS=1 repeatT=0 repeatR=0 reserved=5\n"
-        "material object=4 unit1=vel.ptx mode1=6\n"
+        "material object=3 baseTexture=column.ptx baseMapping=sphere addTexture=vel.ptx repeatS=1 repeatT=0 repeatR=0 "
+        "reserved=5\n"
+        "material object=4 addTexture=vel.ptx addMapping=6\n"
         "material object=5\n"
         "flip object=3\n"
         "copy object=120 source=3\n"
@@ -177,13 +183,31 @@ TEST(SceneDecompiler, RoundTripsEveryRecordAndField)
     EXPECT_NE(text.find("light object=9 x=1 y=2 z=3 r=0.25 g=0.5 b=0.75 ambient=0.1 diffuse=0.6 specular=0.3\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("box object=3 countU=60 countV=60 third=0 sy=0.5\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("box object=3 countU=60 countV=60 spareCount=0 sy=0.5\n"), std::string::npos) << text;
     EXPECT_NE(text.find("tx=-0 "), std::string::npos) << text;
     EXPECT_NE(text.find("material object=5\n"), std::string::npos) << text;
 }
 
+namespace {
+// A stream of one light whose name is `name`, padded as stored.
+std::vector<uint8_t> lightNamed(const std::vector<uint8_t>& name)
+{
+    std::vector<uint8_t> bytes = {0x80, 1, 0x04, 0, 0};
+    bytes.resize(bytes.size() + 36, 0);   // position, colour and weights
+    bytes.push_back(1);
+    bytes.push_back(uint8_t(name.size()));
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    bytes.push_back(0x78);
+    bytes.resize((bytes.size() + 7) / 8 * 8, 0);
+    return bytes;
+}
+}
+
 TEST(SceneDecompiler, RefusesStreamsTheTextCannotGiveBack)
 {
+    std::string named, why;
+    ASSERT_TRUE(decompileSceneStream(lightNamed({'a', 'b'}).data(), lightNamed({'a', 'b'}).size(), &named, &why)) << why;
+    EXPECT_EQ(named, "light x=0 y=0 z=0 r=0 g=0 b=0 ambient=0 diffuse=0 specular=0 name=ab\n");
     const Compiled good = compile("other type=3 object=0\n");   // 80 01 03 00 00 78, padded to 8
     ASSERT_EQ(good.bytes.size(), 8u);
     struct Case {
@@ -198,6 +222,8 @@ TEST(SceneDecompiler, RefusesStreamsTheTextCannotGiveBack)
         {"no tail byte", {0x80, 1, 0x14, 0, 0, 0, 0, 0}, "the records are not followed by 0x78 and zero padding to a multiple of 8 bytes"},
         {"unpadded", {0x80, 1, 0x14, 0, 0, 0x78}, "the records are not followed by 0x78 and zero padding to a multiple of 8 bytes"},
         {"junk in the padding", {0x80, 1, 0x14, 0, 0, 0x78, 0, 1}, "the records are not followed by 0x78 and zero padding to a multiple of 8 bytes"},
+        {"a name holding a zero byte", lightNamed({'a', 0, 'b'}),
+         "record 0 has a name holding a zero byte, which the text cannot give back"},
     };
     for (const Case& c : cases) {
         std::string text = "untouched", error;
@@ -227,7 +253,7 @@ TEST_F(ScenesKind, WritesTheTableInManifestOrderAndChecksTextureNames)
     writeFile(dir + "/directory.txt", "b.scn\na.scn\n");
     writeFile(dir + "/textures.txt", "# rows\nwall.ptx\n");
     writeFile(dir + "/a.scn.txt", "other type=3 object=0\n");   // 8 bytes stored
-    writeFile(dir + "/b.scn.txt", "box object=0 countU=1 countV=1\nmaterial object=0 unit0=wall.ptx\n");
+    writeFile(dir + "/b.scn.txt", "box object=0 countU=1 countV=1\nmaterial object=0 baseTexture=wall.ptx\n");
     CommandResult result = compile(dir + "/a.scn.txt " + dir + "/b.scn.txt");
     ASSERT_EQ(result.status, 0) << result.output;
     const std::string cpp = readFile(out);

@@ -154,13 +154,23 @@ bool compileTextureDirectory(const KindJob& job, std::string* cpp, Diagnostics& 
 
 // ---- scene streams ----------------------------------------------------------
 
+struct SceneFormat;   // scene/scene_format.h; the engine's table is `sceneFormat`
+
 // The text form (content/scenes/README.md): one record a line,
-// `RECORD object=INDEX field=value ...`. Every limit the loader enforces is
-// reported at its line; `textures` are the names a scene may use.
+// `RECORD object=INDEX field=value ...`, records and fields as `format` names
+// them. Every limit the loader enforces, and the compiler's own checks of
+// checkSceneRecord, is reported at its line; `textures` are the names a scene
+// may use. Without `format`, here and below, the engine's `sceneFormat`.
 bool compileSceneSource(const std::string& file, const std::string& text, const std::vector<std::string>& textures,
                         std::vector<uint8_t>* stream, Diagnostics& diag);
-// The text form of a stored stream (with its 0x78 tail and zero padding to 8).
+bool compileSceneSource(const std::string& file, const std::string& text, const std::vector<std::string>& textures,
+                        std::vector<uint8_t>* stream, Diagnostics& diag, const SceneFormat& format);
+// The text form of a stored stream (with its 0x78 tail and zero padding to 8):
+// compiling it gives the same bytes. False with a message for bytes it
+// cannot give back.
 bool decompileSceneStream(const uint8_t* bytes, size_t size, std::string* text, std::string* error);
+bool decompileSceneStream(const uint8_t* bytes, size_t size, std::string* text, std::string* error,
+                          const SceneFormat& format);
 // The "scenes" kind: manifest plus NAME.txt sources to `sceneDirectory`; the
 // first --reference is the texture directory's manifest.
 bool compileSceneDirectory(const KindJob& job, std::string* cpp, Diagnostics& diag);
