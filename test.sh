@@ -10,6 +10,9 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 
 jobs=$(nproc)
+# A GL test that finds no GL fails here instead of skipping: a broken driver
+# must not leave the run green.
+export SELVATRIX_REQUIRE_GL=1
 started=$(date +%s)
 stage() { echo; echo "=== $* ($(( $(date +%s) - started )) s)"; }
 

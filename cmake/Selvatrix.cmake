@@ -7,7 +7,9 @@ function(selvatrix_subsystem name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# One GoogleTest executable per test folder, registered as one CTest test.
+# One GoogleTest executable per test folder; each of its tests is one CTest
+# test named FOLDER.Suite.Case, so a failure names its test. The folder's
+# labels select it in test.sh's stages ("unit" for every folder).
 function(selvatrix_test_folder name)
   cmake_parse_arguments(T "" "" "LIBS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -20,8 +22,8 @@ function(selvatrix_test_folder name)
   target_compile_options(${name}_tests PRIVATE -O0)
   target_link_libraries(${name}_tests PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  add_test(NAME ${name} COMMAND ${name}_tests)
   add_dependencies(unit_tests ${name}_tests)
-  set_tests_properties(${name} PROPERTIES LABELS "unit;${T_LABELS}"
-    ENVIRONMENT "SELVATRIX_SOURCE_DIR=${PROJECT_SOURCE_DIR};SELVATRIX_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  # A GoogleTest skip is reported as a skip, not a pass.
+  gtest_discover_tests(${name}_tests TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS "unit;${T_LABELS}" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()

@@ -22,7 +22,7 @@ class Credits : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!overlayGlReady()) GTEST_SKIP() << "no offscreen GL with the two multitexture extensions";
+        SKIP_WITHOUT_GL(overlayGlReady(), "no offscreen GL with the two multitexture extensions");
     }
 };
 

@@ -30,7 +30,7 @@ class Title : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!overlayGlReady()) GTEST_SKIP() << "no offscreen GL with the two multitexture extensions";
+        SKIP_WITHOUT_GL(overlayGlReady(), "no offscreen GL with the two multitexture extensions");
     }
     void TearDown() override { resetTitle(); }
 };

@@ -2,6 +2,7 @@
 #include "music/module_builder.h"
 #include "music/music.h"
 #include "support/support.h"
+#include "tools/command_run.h"
 #include "tools/tool.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,6 @@ int cmdModule(int argc, char** argv);
 int cmdXm(int argc, char** argv);
 
 namespace {
-
-int run(int (*command)(int, char**), std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    return command(int(argv.size()), argv.data());
-}
 
 std::vector<uint8_t> readBytes(const std::string& path)
 {
@@ -64,8 +58,8 @@ std::vector<uint8_t> smallStream()
 TEST(SongCommand, RendersWavAndRawWithTheClockPerBlock)
 {
     const std::string dir = makeScratchDir();
-    ASSERT_EQ(run(cmdSong, {"-o", dir + "/song.wav", "--seconds", "1", "--clock", dir + "/clock.csv"}), 0);
-    ASSERT_EQ(run(cmdSong, {"--seconds", "1", "-o", dir + "/song.raw"}), 0);
+    ASSERT_EQ(runInProcess(cmdSong, {"-o", dir + "/song.wav", "--seconds", "1", "--clock", dir + "/clock.csv"}), 0);
+    ASSERT_EQ(runInProcess(cmdSong, {"--seconds", "1", "-o", dir + "/song.raw"}), 0);
 
     // One second is 50 blocks of 884 frames.
     SF_INFO info{};
@@ -100,15 +94,15 @@ TEST(SongCommand, RendersASourceAndItsStems)
 {
     const std::string dir = makeScratchDir();
     const std::string source = sourcePath("content/song/song.txt");
-    ASSERT_EQ(run(cmdSong, {"-o", dir + "/embedded.raw", "--seconds", "1"}), 0);
-    ASSERT_EQ(run(cmdSong, {"--source", source, "-o", dir + "/source.raw", "--seconds", "1"}), 0);
+    ASSERT_EQ(runInProcess(cmdSong, {"-o", dir + "/embedded.raw", "--seconds", "1"}), 0);
+    ASSERT_EQ(runInProcess(cmdSong, {"--source", source, "-o", dir + "/source.raw", "--seconds", "1"}), 0);
     EXPECT_EQ(readBytes(dir + "/source.raw"), readBytes(dir + "/embedded.raw")) << "the source is the embedded song";
 
     // Channel 5 and its complement add up to the mix, within the rounding of each.
-    ASSERT_EQ(run(cmdSong, {"-o", dir + "/five.raw", "--seconds", "1", "--channels", "5"}), 0);
+    ASSERT_EQ(runInProcess(cmdSong, {"-o", dir + "/five.raw", "--seconds", "1", "--channels", "5"}), 0);
     std::string others;
     for (int c = 0; c < 16; ++c) others += c == 5 ? "" : (others.empty() ? "" : ",") + std::to_string(c);
-    ASSERT_EQ(run(cmdSong, {"-o", dir + "/others.raw", "--seconds", "1", "--channels", others}), 0);
+    ASSERT_EQ(runInProcess(cmdSong, {"-o", dir + "/others.raw", "--seconds", "1", "--channels", others}), 0);
     const std::vector<uint8_t> all = readBytes(dir + "/embedded.raw"), five = readBytes(dir + "/five.raw"),
                                rest = readBytes(dir + "/others.raw");
     ASSERT_EQ(five.size(), all.size());
@@ -121,7 +115,7 @@ TEST(SongCommand, RendersASourceAndItsStems)
         fiveSounds = fiveSounds || std::abs(f) > 100;
     }
     EXPECT_TRUE(fiveSounds) << "channel 5 opens the song with the pad";
-    EXPECT_EQ(run(cmdSong, {"--source", dir + "/none.txt", "-o", dir + "/a.raw"}), 1);
+    EXPECT_EQ(runInProcess(cmdSong, {"--source", dir + "/none.txt", "-o", dir + "/a.raw"}), 1);
 }
 
 TEST(ModuleCommand, RendersAStreamWithItsOwnSampleData)
@@ -132,7 +126,7 @@ TEST(ModuleCommand, RendersAStreamWithItsOwnSampleData)
         std::ofstream out(dir + "/small.bin", std::ios::binary);
         out.write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
     }
-    ASSERT_EQ(run(cmdModule, {"--file", dir + "/small.bin", "-o", dir + "/small.raw", "--blocks", "12", "--clock",
+    ASSERT_EQ(runInProcess(cmdModule, {"--file", dir + "/small.bin", "-o", dir + "/small.raw", "--blocks", "12", "--clock",
                               dir + "/clock.csv"}),
               0);
     const std::vector<uint8_t> raw = readBytes(dir + "/small.raw");
@@ -173,14 +167,14 @@ TEST(MusicCommands, Arguments)
     for (const auto& c : cases) {
         std::string joined;
         for (const std::string& a : c.args) joined += a + " ";
-        EXPECT_EQ(run(c.command, c.args), c.code) << joined;
+        EXPECT_EQ(runInProcess(c.command, c.args), c.code) << joined;
     }
 }
 
 TEST(XmCommand, ExportsTheEmbeddedSong)
 {
     const std::string dir = makeScratchDir();
-    ASSERT_EQ(run(cmdXm, {"-o", dir + "/song.xm"}), 0);
+    ASSERT_EQ(runInProcess(cmdXm, {"-o", dir + "/song.xm"}), 0);
     Song* song = loadEmbeddedSong();
     ASSERT_NE(song, nullptr);
     xmp_context context = xmp_create_context();
