@@ -1,5 +1,6 @@
 // The shell's calls as the show makes them: the real subsystems and platform.
 #include "app/app.h"
+#include "app/show/show_local.h"
 #include "music/music.h"
 #include "overlay/overlay.h"
 #include "platform/gl_entry.h"
@@ -14,13 +15,16 @@ static bool loadMultitextureEntryPoints()
 {
     // Both extensions must be named in the extension string: loaders return
     // addresses even for functions the driver does not have.
-    if (!platformGlHasExtension("GL_ARB_multitexture") || !platformGlHasExtension("GL_ARB_texture_env_combine"))
-        return false;
+    static const char* const needed[] = {"GL_ARB_multitexture", "GL_ARB_texture_env_combine"};
+    for (const char* extension : needed)
+        if (!platformGlHasExtension(extension)) return missingGlFeature(extension, nullptr);
     ext::glActiveTextureARB =
         reinterpret_cast<PFNGLACTIVETEXTUREARBPROC>(platformGlProcAddress("glActiveTextureARB"));
     ext::glMultiTexCoord2fARB =
         reinterpret_cast<PFNGLMULTITEXCOORD2FARBPROC>(platformGlProcAddress("glMultiTexCoord2fARB"));
-    return ext::glActiveTextureARB && ext::glMultiTexCoord2fARB;
+    if (!ext::glActiveTextureARB) return missingGlFeature("GL_ARB_multitexture", "glActiveTextureARB");
+    if (!ext::glMultiTexCoord2fARB) return missingGlFeature("GL_ARB_multitexture", "glMultiTexCoord2fARB");
+    return true;
 }
 
 static void createGlowTexture()
@@ -95,7 +99,7 @@ const ShellCalls& showCalls()
 {
     static const ShellCalls calls = {
         runSetupDialog,
-        platformCreateMainWindow,
+        createMainWindowSayingWhy,
         platformGetMessage,
         platformPostQuitMessage,
         platformSwapBuffers,
@@ -108,7 +112,7 @@ const ShellCalls& showCalls()
         createGlowTexture,
         setupWorld,
         setFileCallbacksToMemory,
-        openOutput,
+        openOutputSayingWhy,
         loadEmbeddedSong,
         playSong,
         getSongTime,
