@@ -1,4 +1,5 @@
 // selvatrix-tool song -o FILE [--seconds S] [--clock FILE.csv]
+// Once through by default: to the block where the song would start again.
 #include "music/music.h"
 #include "tools/tool.h"
 
@@ -10,7 +11,8 @@ int cmdSong(int argc, char** argv)
 {
     ToolArgs args = parseToolArgs(argc, argv, {"-o", "--seconds", "--clock"});
     const std::string output = optionText(args, "-o");
-    double seconds = 120.0;
+    const std::string clockPath = optionText(args, "--clock");
+    double seconds = 0.0;
     if (args.error.empty() && hasOption(args, "--seconds")) {
         const std::string text = optionText(args, "--seconds");
         char* end = nullptr;
@@ -22,15 +24,17 @@ int cmdSong(int argc, char** argv)
         args.error = "-o wants a .wav or .raw file";
     if (args.error.empty() && !args.operands.empty()) args.error = "unexpected argument " + args.operands[0];
     if (!args.error.empty()) return badArguments("song", args.error);
+    if (!checkOutputWritable("song", output) || (!clockPath.empty() && !checkOutputWritable("song", clockPath)))
+        return 1;
 
     Song* song = loadEmbeddedSong();
     if (!song) {
         std::fprintf(stderr, "selvatrix-tool song: the embedded song does not load\n");
         return 1;
     }
-    // Whole blocks, enough to cover the time asked for (884 frames at 44100 Hz).
-    const long blocks = long(std::ceil(seconds * 44100.0 / 884.0));
-    const int code = renderSongFile("song", song, blocks, output, optionText(args, "--clock"));
+    // Whole blocks, enough to cover the time asked for (884 frames at 44100 Hz); 0 to the song's end.
+    const long blocks = seconds > 0.0 ? long(std::ceil(seconds * 44100.0 / 884.0)) : 0;
+    const int code = renderSongFile("song", song, blocks, output, clockPath);
     freeSong(song);
     return code;
 }
