@@ -44,7 +44,10 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>* bytes)
 
 bool endsSong(const Song* song, const SongBlock& previous, const SongBlock& block)
 {
-    return previous.order == song->songLength - 1 && block.order < previous.order;
+    const int last = song->songLength - 1;
+    if (previous.order != last) return false;
+    // Back to an earlier entry; with a single entry, back to an earlier row of it.
+    return block.order < previous.order || (last == 0 && block.row < previous.row);
 }
 
 int renderSongFile(const char* command, Song* song, long blocks, const std::string& output,

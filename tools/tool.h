@@ -179,8 +179,8 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>* bytes);
 // a .wav (16-bit stereo, libsndfile) or .raw file, and, when `clockPath` is
 // not empty, one "block,timeMs,order,row" line per block. With `blocks` 0 it
 // stops at the song's end: the block in which the order position goes back
-// from the last entry (where the song would start again), at most
-// MaxSongFileBlocks. Both files are made before rendering and appear only
+// from the last entry (where the song would start again; for a song of one
+// entry, where its row goes back), at most MaxSongFileBlocks. Both files are made before rendering and appear only
 // whole. Returns the exit code.
 constexpr long MaxSongFileBlocks = 600L * 44100 / 884;   // ten minutes
 struct SongBlock;
