@@ -7,14 +7,15 @@
 # Longer fuzz runs: see tests/fuzz/README.md.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
+scripts/install-deps.sh test
 
 jobs=$(nproc)
 started=$(date +%s)
 stage() { echo; echo "=== $* ($(( $(date +%s) - started )) s)"; }
 
 stage "build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Tests and benchmarks on, whatever run.sh left in the cache.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSELVATRIX_TESTS=ON -DSELVATRIX_BENCH=ON >/dev/null
 cmake --build build
 stage "tests"
 ctest --test-dir build --output-on-failure -j "$jobs"

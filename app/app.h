@@ -66,6 +66,10 @@ struct ShellCalls {
 
 // The real operations (app/show/show_calls.cpp, library app_show).
 const ShellCalls& showCalls();
+// Why the real calls could not start the show (no display, no GL context,
+// a missing GL extension, full screen refused), one line for a person: what
+// is missing and what to do. Empty when nothing failed.
+const char* showFailureMessage();
 
 // The program: setup dialog, start-up, message loop, shutdown. Returns the
 // exit code: -1 when setup was cancelled or the window could not be made.

@@ -45,6 +45,10 @@ void platformChildReport(const void* result);
 // bits per pixel, else 16, hides the cursor; false when neither mode exists or
 // the window cannot be made.
 bool platformCreateMainWindow(int width, int height, const char* title, bool fullscreen);
+// Why the last platformCreateMainWindow failed, one line for a person: what
+// is missing and what to do ("no GL context on display :0: is a GL driver
+// installed?"). Empty when it succeeded.
+const char* platformWindowFailure();
 void platformSwapBuffers();
 // Leaves full screen (restoring the display mode) and shows the cursor again.
 void platformRestoreDisplayMode();
@@ -136,6 +140,10 @@ uint64_t platformSoundPosition();                     // bytes played since the 
 void platformSoundReset();                            // stops; the position is 0 again, the ring let go
 void platformSoundClose();
 bool platformSoundIsNull();                           // the open output is the null output
+// One line when the null output stands in because no sound device opened;
+// empty when a device plays, when the null output was forced, or when a
+// driver that keeps no time (dummy, disk) was asked for by name.
+const char* platformSoundFailure();
 void platformSoundForceNull(bool force);              // tools and tests: never open a device
 
 // ---- display modes ------------------------------------------------------

@@ -37,6 +37,7 @@ int cmdTextures(int argc, char** argv)
         std::fprintf(stderr, "selvatrix-tool textures: cannot make %s: %s\n", dir.c_str(), std::strerror(errno));
         return 1;
     }
+    if (!checkOutputWritable("textures", dir + "/contact-sheet.png")) return 1;
 
     std::vector<const AssetEntry*> rows;
     for (const AssetEntry& row : textureDirectory.rows)

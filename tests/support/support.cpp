@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <unistd.h>
 
 static std::string environmentOr(const char* name, const char* fallback)
@@ -22,11 +23,29 @@ std::string binaryPath(const std::string& relative)
     return environmentOr("SELVATRIX_BINARY_DIR", ".") + "/" + relative;
 }
 
+// Every scratch directory this process made, removed with its contents when it exits.
+static std::vector<std::string>& scratchDirs()
+{
+    static std::vector<std::string> dirs;
+    return dirs;
+}
+
+static void removeScratchDirs()
+{
+    for (const std::string& dir : scratchDirs()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+}
+
 std::string makeScratchDir()
 {
     char pattern[] = "/tmp/selvatrix-test-XXXXXX";
     const char* dir = mkdtemp(pattern);
-    return dir ? dir : "/tmp";
+    if (!dir) return "/tmp";
+    if (scratchDirs().empty()) std::atexit(removeScratchDirs);
+    scratchDirs().push_back(dir);
+    return dir;
 }
 
 bool useOffscreenGl(int width, int height)
