@@ -1,7 +1,6 @@
 #include "tools/sample_file.h"
 #include "tools/tool.h"
-
-#include <sndfile.h>
+#include "tools/wav_file.h"
 
 #include <cstdio>
 
@@ -22,14 +21,10 @@ static bool writeRaw(const std::string& path, const int16_t* points, uint32_t co
 
 static bool writeWav(const std::string& path, const int16_t* points, uint32_t count)
 {
-    SF_INFO info = {};
-    info.samplerate = 44100;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!file) return false;
-    const sf_count_t written = sf_write_short(file, points, sf_count_t(count));
-    return sf_close(file) == 0 && written == sf_count_t(count);
+    WavWriter* wav = openWavWriter(path, 1, 44100);
+    if (!wav) return false;
+    const bool written = writeWavFrames(wav, points, long(count));
+    return closeWavWriter(wav) && written;
 }
 
 bool writeSamplePoints(const std::string& path, const int16_t* points, uint32_t count, std::string* error)

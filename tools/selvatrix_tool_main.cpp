@@ -4,6 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 extern double toolStartSeconds;   // in the tool library, so tests can link every command
 
@@ -18,6 +22,10 @@ static void printHelp(FILE* out)
 int main(int argc, char** argv)
 {
     toolStartSeconds = platformSeconds();
+#ifdef _WIN32
+    // Lines end in \n on every system, for the scripts that read them.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     if (argc < 2) {
         printHelp(stderr);
         return 2;

@@ -3,8 +3,7 @@
 #include "music/music.h"
 #include "synth/synth.h"
 #include "tools/tool.h"
-
-#include <sndfile.h>
+#include "tools/wav_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -51,14 +50,10 @@ int renderSongFile(const char* command, Song* song, long blocks, const std::stri
         return 1;
     }
     const bool wav = hasSuffix(output, ".wav");
-    SNDFILE* sound = nullptr;
+    WavWriter* sound = nullptr;
     FILE* raw = nullptr;
     if (wav) {
-        SF_INFO info{};
-        info.samplerate = rate;
-        info.channels = 2;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        sound = sf_open(output.c_str(), SFM_WRITE, &info);
+        sound = openWavWriter(output, 2, rate);
     } else {
         raw = std::fopen(output.c_str(), "wb");
     }
@@ -69,13 +64,13 @@ int renderSongFile(const char* command, Song* song, long blocks, const std::stri
         ok = renderNextBlock(&block);
         if (!ok) break;
         if (wav)
-            ok = sf_writef_short(sound, block.pcm, block.frames) == block.frames;
+            ok = writeWavFrames(sound, block.pcm, block.frames);
         else
             ok = std::fwrite(block.pcm, 4, size_t(block.frames), raw) == size_t(block.frames);
         if (clock) ok = ok && std::fprintf(clock, "%ld,%d,%d,%d\n", b, block.timeMs, block.order, block.row) > 0;
     }
     stopSong(song);
-    if (sound && sf_close(sound) != 0) ok = false;
+    if (sound && !closeWavWriter(sound)) ok = false;
     if (raw && std::fclose(raw) != 0) ok = false;
     if (clock && std::fclose(clock) != 0) ok = false;
     if (!ok) {
