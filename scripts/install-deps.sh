@@ -17,6 +17,9 @@ packages=(
   xauth procps   # xvfb-run (run.sh without a display) needs xauth; the scripts use pgrep and ps
   x11-utils libx11-dev   # xprop and xev for the dialog's end-to-end test, Xlib for its close helper
   libopenmpt-dev libxmp-dev
+  # the Windows build and its tests: mingw-w64 (posix threads), zlib for it,
+  # GoogleTest's sources to build with it, and wine to run it
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64
 )
 
 missing=()

@@ -1,12 +1,16 @@
 // selvatrix-tool frame --ms T [--size WxH] -o FILE.png
 #include "tools/tool.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 int cmdFrame(int argc, char** argv)
 {
     ToolArgs args = parseToolArgs(argc, argv, {"--ms", "--size", "-o"});
-    long ms = optionInteger(args, "--ms", -1, 0, 0xFFFFFFFFL);
+    // Any 32-bit clock where long holds it; Windows' 32-bit long stops at 2^31 - 1 ms (24 days).
+    const long maxMs = long(std::min<long long>(0xFFFFFFFFLL, std::numeric_limits<long>::max()));
+    long ms = optionInteger(args, "--ms", -1, 0, maxMs);
     int width = 1024, height = 768;
     if (args.error.empty() && hasOption(args, "--size") && !parseSize(optionText(args, "--size"), &width, &height))
         args.error = "--size wants WxH, for example 1024x768";

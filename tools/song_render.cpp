@@ -57,7 +57,8 @@ int renderSongFile(const char* command, Song* song, long blocks, const std::stri
     } else {
         raw = std::fopen(output.c_str(), "wb");
     }
-    FILE* clock = clockPath.empty() ? nullptr : std::fopen(clockPath.c_str(), "w");
+    // Binary: the lines end in \n on every system.
+    FILE* clock = clockPath.empty() ? nullptr : std::fopen(clockPath.c_str(), "wb");
     bool ok = (wav ? sound != nullptr : raw != nullptr) && (clockPath.empty() || clock);
     SongBlock block{};
     for (long b = 0; ok && b < blocks; ++b) {
