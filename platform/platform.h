@@ -86,8 +86,9 @@ void* platformGlProcAddress(const char* name);
 // Whole-word match in the GL extension string of the current context.
 bool platformGlHasExtension(const char* name);
 
-// Offscreen context of the given size without any window (surfaceless EGL
-// pbuffer), made current. Same GL as the window context.
+// Offscreen context of the given size that shows nothing (a surfaceless EGL
+// pbuffer; on Windows a hidden window's), made current. Same GL as the
+// window context.
 bool platformCreateOffscreenContext(int width, int height);
 void platformDestroyOffscreenContext();
 // Reads the current framebuffer as RGB, 3 bytes a pixel, top row first.
@@ -95,14 +96,16 @@ void platformReadPixelsRGB(uint8_t* rgb, int width, int height);
 
 // ---- fonts ----------------------------------------------------------------
 
-// The face names are the show's own ("ARIAL", "VERDANA"); fontconfig resolves
-// them. A height is the character cell height in pixels (ascent + descent).
+// The face names are the show's own ("ARIAL", "VERDANA"); fontconfig (on
+// Windows, GDI) resolves them. A height is the character cell height in
+// pixels (ascent + descent).
 struct FontMetrics {
     int pixelsPerEm;   // em size that makes the cell `height` pixels tall
     int baseline;      // rows from the top of the cell to the baseline
 };
 bool platformFontMetrics(const char* face, int height, FontMetrics* metrics);
-// Path of the font file the face resolves to, for messages and tests.
+// Path of the font file the face resolves to, for messages and tests; on
+// Windows the name of the face GDI chose, which GDI gives instead of a file.
 const char* platformFontFile(const char* face);
 
 // ---- anti-aliased text (the texture generator's text operator) -------------

@@ -211,11 +211,18 @@ for at in 3 10; do
   [ "$brightest" -gt 0 ] || fail "the screen is black $at s into the music"
   echo "screen $at s into the music: brightest channel $brightest"
 done
+# What the sink plays is the music, not silence.
+PULSE_SERVER=$pulse_server timeout 2 parec -d null.monitor --rate=44100 --channels=2 --format=s16le \
+  >"$scratch/heard.raw" 2>/dev/null || true
+peak=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$scratch/heard.raw" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
+[ -n "$peak" ] || fail "nothing recorded from the sink"
+awk -v p="$peak" 'BEGIN { exit !(p > 0.01) }' || fail "the sink heard silence (peak $peak)"
+echo "heard on the sink: peak $peak"
 wait_focus "$window" || fail "the show's window never had the focus"
 xdotool key Escape
 wait_exit "$pid" 30
 [ "$code" = 0 ] || fail "exit code $code after Escape, wanted 0"
-echo "ok: dialog, Demo, full-screen frames, Escape ended with 0"
+echo "ok: dialog, Demo, full-screen frames, music heard, Escape ended with 0"
 
 step "the show: Die"
 "$root/scripts/wine-run.sh" "$show" >"$scratch/die.log" 2>&1 &

@@ -85,9 +85,16 @@ void platformSoundStart(const int16_t* ring, int bytes)
     sound.header.dwBufferLength = DWORD(bytes);
     sound.header.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
     sound.header.dwLoops = 0xFFFFFFFFu;
-    if (waveOutPrepareHeader(sound.device, &sound.header, sizeof sound.header) != MMSYSERR_NOERROR) return;
-    sound.prepared = true;
-    waveOutWrite(sound.device, &sound.header, sizeof sound.header);
+    if (waveOutPrepareHeader(sound.device, &sound.header, sizeof sound.header) == MMSYSERR_NOERROR) {
+        sound.prepared = true;
+        if (waveOutWrite(sound.device, &sound.header, sizeof sound.header) == MMSYSERR_NOERROR) return;
+        waveOutUnprepareHeader(sound.device, &sound.header, sizeof sound.header);
+        sound.prepared = false;
+    }
+    // A device that takes no buffer would hold the clock still: the null output stands in.
+    waveOutClose(sound.device);
+    sound.null = true;
+    sound.nullStart = platformSeconds();
 }
 
 void platformSoundPublish()
