@@ -94,7 +94,11 @@ struct TimelineFrame {
 };
 TimelineFrame showTimelineFrame(uint32_t songMs);
 
-constexpr uint32_t ShowEndMs = 112000;
+// A test build of the show may end it sooner (see app/CMakeLists.txt).
+#ifndef SELVATRIX_SHOW_END_MS
+#define SELVATRIX_SHOW_END_MS 112000
+#endif
+constexpr uint32_t ShowEndMs = SELVATRIX_SHOW_END_MS;
 
 // Draws the frame for `songMs` through the calls of the running program and
 // raises quitRequested once the clock passes the end of the show.

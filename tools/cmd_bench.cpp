@@ -6,7 +6,7 @@
 #include "texgen/texgen.h"
 #include "tools/tool.h"
 
-#include <GL/gl.h>
+#include "platform/gl_entry.h"
 
 #include <cstdio>
 #include <type_traits>

@@ -5,7 +5,7 @@
 #include "platform/platform.h"
 #include "tools/tool.h"
 
-#include <GL/gl.h>
+#include "platform/gl_entry.h"
 
 #include <cstdio>
 

@@ -2,12 +2,16 @@
 #include "app/app.h"
 #include "tools/tool.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 int cmdFrame(int argc, char** argv)
 {
     ToolArgs args = parseToolArgs(argc, argv, {"--ms", "--size", "-o"});
-    long ms = optionInteger(args, "--ms", -1, 0, 0xFFFFFFFFL);
+    // Any 32-bit clock where long holds it; Windows' 32-bit long stops at 2^31 - 1 ms (24 days).
+    const long maxMs = long(std::min<long long>(0xFFFFFFFFLL, std::numeric_limits<long>::max()));
+    long ms = optionInteger(args, "--ms", -1, 0, maxMs);
     int width = 1024, height = 768;
     sizeOption(args, &width, &height);
     if (args.error.empty() && ms < 0) args.error = "--ms is required";

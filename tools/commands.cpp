@@ -15,9 +15,11 @@ int cmdSong(int argc, char** argv);
 int cmdSongStats(int argc, char** argv);
 int cmdModule(int argc, char** argv);
 int cmdXm(int argc, char** argv);
-int cmdMusicBench(int argc, char** argv);
 int cmdModes(int argc, char** argv);
+#ifndef _WIN32   // the Windows build has neither the peer players nor ffmpeg's pipe
+int cmdMusicBench(int argc, char** argv);
 int cmdVideo(int argc, char** argv);
+#endif
 
 const ToolCommand toolCommands[] = {
     {"frame", "--ms T [--size WxH] -o FILE.png", "render the show's frame at song clock T offscreen", cmdFrame,
@@ -31,8 +33,10 @@ const ToolCommand toolCommands[] = {
      cmdTexture,
      "  NAME          a texture directory name, for example park.ptx (see `assets`)\n"
      "  --mirror      pixel x takes pixel 255 - x, as the scene loader uploads some (default: as generated)\n"},
-    {"textures", "-o DIR [--mirror]", "every texture as DIR/NAME.png, and DIR/contact-sheet.png with each tiled 2 x 2",
-     cmdTextures, "  --mirror      the mirrored ones as the scene loader uploads them (default: as generated)\n"},
+    {"textures", "-o DIR [--mirror] [--raw]", "every texture as DIR/NAME.png, and DIR/contact-sheet.png with each tiled 2 x 2",
+     cmdTextures,
+     "  --mirror      the mirrored ones as the scene loader uploads them (default: as generated)\n"
+     "  --raw         DIR/NAME.raw instead, each image's 262144 bytes exactly (default: PNG)\n"},
     {"asset", "NAME -o FILE.bin", "write one embedded blob (a directory name, song, patchN) byte for byte", cmdAsset, nullptr},
     {"sheet", "-o FILE.png [--size WxH] [--from MS] [--to MS] [--step MS]",
      "review sheet: a frame every second of song clock 7000..112000, the clock under each", cmdSheet,
@@ -65,17 +69,21 @@ const ToolCommand toolCommands[] = {
      "  --clock FILE  one block,timeMs,order,row line per block (default: none)\n"},
     {"xm", "-o FILE.xm [--file FILE.bin]", "convert the embedded song (or a stream) into an Extended Module file", cmdXm,
      "  --file FILE   a module stream with its sample data (default: the embedded song)\n"},
+#ifndef _WIN32
     {"music-bench", "[--rounds N] [--dense | --file FILE.bin]", "render a song offline beside libopenmpt and libxmp, x real time",
      cmdMusicBench,
      "  --rounds N    renders of each player, 1 to 1000 (default 7)\n"
      "  --dense       a dense 16-channel song made for the benchmark (default: the embedded song)\n"
      "  --file FILE   a module stream with its sample data instead\n"},
+#endif
     {"modes", "", "list the setup dialog's resolutions on this display", cmdModes, nullptr},
+#ifndef _WIN32
     {"video", "-o FILE.mp4 [--size WxH] [--fps N] [--seconds S]",
      "the whole show as a film with its music (ffmpeg), frames drawn at the clock of the audio heard", cmdVideo,
      "  --size WxH    film size, even sides (default 1024x768)\n"
      "  --fps N       frames per second, 1 to 240 (default 60)\n"
      "  --seconds S   only the first S seconds, 1 to 600 (default: the whole show, about 118 s)\n"
      "  Progress goes to standard error; Ctrl-C stops and keeps a playable film of what was done.\n"},
+#endif
 };
 const int toolCommandCount = int(sizeof toolCommands / sizeof toolCommands[0]);

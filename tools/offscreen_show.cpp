@@ -6,7 +6,7 @@
 #include "platform/platform.h"
 #include "tools/tool.h"
 
-#include <GL/gl.h>
+#include "platform/gl_entry.h"
 
 static uint32_t offscreenSongMs;
 static bool offscreenMusic;

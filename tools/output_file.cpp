@@ -12,9 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <random>
+#endif
 
 namespace {
 
@@ -60,6 +64,7 @@ void onInterrupt(int signalNumber)
     std::raise(signalNumber);
 }
 
+#ifndef _WIN32
 // The file mode a plain fopen would give: 0666 less the umask.
 mode_t newFileMode()
 {
@@ -67,6 +72,7 @@ mode_t newFileMode()
     umask(mask);
     return 0666 & ~mask;
 }
+#endif
 
 std::string directoryOf(const std::string& path)
 {
@@ -84,6 +90,23 @@ std::string nameOf(const std::string& path)
 // Creates a file from a mkstemps pattern; the path it got, or "" with the reason.
 std::string createFromPattern(std::string pattern, int suffixLength, std::string* reason)
 {
+#ifdef _WIN32
+    // No mkstemps: the six X before the suffix become random letters, and the
+    // file is made only if no file of that name is there.
+    std::random_device random;
+    const size_t at = pattern.size() - size_t(suffixLength) - 6;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (size_t i = 0; i < 6; ++i) pattern[at + i] = char('a' + random() % 26);
+        const int fd = open(pattern.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_BINARY, 0666);
+        if (fd >= 0) {
+            close(fd);
+            return pattern;
+        }
+        if (errno != EEXIST) break;
+    }
+    *reason = std::strerror(errno);
+    return "";
+#else
     const int fd = mkstemps(pattern.data(), suffixLength);
     if (fd < 0) {
         *reason = std::strerror(errno);
@@ -92,6 +115,7 @@ std::string createFromPattern(std::string pattern, int suffixLength, std::string
     fchmod(fd, newFileMode());
     close(fd);
     return pattern;
+#endif
 }
 
 }  // namespace
@@ -125,8 +149,11 @@ bool closeOutputFile(OutputFile* file, bool written, std::string* reason)
     if (file->temporary.empty()) return false;
     bool placed = false;
     if (written) {
-        placed = std::rename(file->temporary.c_str(), file->path.c_str()) == 0;
-        if (!placed) *reason = std::strerror(errno);
+        // Replaces a file already there, on Windows too (where rename would refuse).
+        std::error_code error;
+        std::filesystem::rename(file->temporary, file->path, error);
+        placed = !error;
+        if (!placed) *reason = error.message();
     }
     if (!placed) unlink(file->temporary.c_str());
     unregisterRemoval(file->slot);
@@ -173,6 +200,9 @@ void removeScratchFile(const std::string& path, int slot)
 
 void installToolSignalHandlers()
 {
+#ifdef _WIN32
+    for (int signalNumber : {SIGINT, SIGTERM}) std::signal(signalNumber, onInterrupt);
+#else
     // A reader that went away (ffmpeg, a closed pipe) is an error to report, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
     struct sigaction action{};
@@ -181,6 +211,7 @@ void installToolSignalHandlers()
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &action, nullptr);
+#endif
 }
 
 void setInterruptStopsGently(bool gently)

@@ -1,7 +1,6 @@
 #include "tools/sample_file.h"
 #include "tools/tool.h"
-
-#include <sndfile.h>
+#include "tools/wav_file.h"
 
 #include <cstdio>
 #include <vector>
@@ -21,16 +20,12 @@ static bool writeRaw(const std::string& path, const int16_t* points, uint32_t co
 
 static bool writeWav(const std::string& path, const int16_t* points, uint32_t count)
 {
-    SF_INFO info = {};
-    info.samplerate = 44100;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     OutputFile output;
     std::string reason;
     if (!openOutputFile(path, &output, &reason)) return false;
-    SNDFILE* file = sf_open(output.temporary.c_str(), SFM_WRITE, &info);
-    bool written = file && sf_write_short(file, points, sf_count_t(count)) == sf_count_t(count);
-    if (file && sf_close(file) != 0) written = false;
+    WavWriter* wav = openWavWriter(output.temporary, 1, 44100);
+    bool written = wav && writeWavFrames(wav, points, long(count));
+    if (wav && !closeWavWriter(wav)) written = false;
     return closeOutputFile(&output, written, &reason);
 }
 

@@ -4,6 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 extern double toolStartSeconds;   // in the tool library, so tests can link every command
 
@@ -19,6 +23,10 @@ int main(int argc, char** argv)
 {
     toolStartSeconds = platformSeconds();
     installToolSignalHandlers();
+#ifdef _WIN32
+    // Lines end in \n on every system, for the scripts that read them.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     if (argc < 2) {
         printHelp(stderr);
         return 2;

@@ -3,8 +3,7 @@
 #include "music/music.h"
 #include "synth/synth.h"
 #include "tools/tool.h"
-
-#include <sndfile.h>
+#include "tools/wav_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -70,18 +69,15 @@ int renderSongFile(const char* command, Song* song, long blocks, const std::stri
         return 1;
     }
     const bool wav = hasSuffix(output, ".wav");
-    SNDFILE* sound = nullptr;
+    WavWriter* sound = nullptr;
     FILE* raw = nullptr;
     if (wav) {
-        SF_INFO info{};
-        info.samplerate = rate;
-        info.channels = 2;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        sound = sf_open(soundFile.temporary.c_str(), SFM_WRITE, &info);
+        sound = openWavWriter(soundFile.temporary, 2, rate);
     } else {
         raw = std::fopen(soundFile.temporary.c_str(), "wb");
     }
-    FILE* clock = clockPath.empty() ? nullptr : std::fopen(clockFile.temporary.c_str(), "w");
+    // Binary: the lines end in \n on every system.
+    FILE* clock = clockPath.empty() ? nullptr : std::fopen(clockFile.temporary.c_str(), "wb");
     bool soundOk = wav ? sound != nullptr : raw != nullptr;
     bool clockOk = clockPath.empty() || clock;
     const bool toTheEnd = blocks <= 0;
@@ -91,7 +87,7 @@ int renderSongFile(const char* command, Song* song, long blocks, const std::stri
         soundOk = renderNextBlock(&block);
         if (!soundOk) break;
         if (wav)
-            soundOk = sf_writef_short(sound, block.pcm, block.frames) == block.frames;
+            soundOk = writeWavFrames(sound, block.pcm, block.frames);
         else
             soundOk = std::fwrite(block.pcm, 4, size_t(block.frames), raw) == size_t(block.frames);
         if (clock) clockOk = std::fprintf(clock, "%ld,%d,%d,%d\n", b, block.timeMs, block.order, block.row) > 0;
@@ -99,7 +95,7 @@ int renderSongFile(const char* command, Song* song, long blocks, const std::stri
         previous = block;
     }
     stopSong(song);
-    if (sound && sf_close(sound) != 0) soundOk = false;
+    if (sound && !closeWavWriter(sound)) soundOk = false;
     if (raw && std::fclose(raw) != 0) soundOk = false;
     if (clock && std::fclose(clock) != 0) clockOk = false;
     // Into place only when both are whole; otherwise both temporaries go.

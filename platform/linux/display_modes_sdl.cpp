@@ -1,7 +1,7 @@
 // Every display's modes through SDL2's video subsystem, which is started for
 // the enumeration and stopped again, so no state is left behind for the window.
 #include "platform/platform.h"
-#include "platform/platform_local.h"
+#include "platform/linux/platform_local.h"
 
 #include <cstring>
 

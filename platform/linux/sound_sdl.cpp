@@ -2,7 +2,7 @@
 // which copies from the ring at its own cursor; or the null output where no
 // device opens or the driver does not keep real time.
 #include "platform/platform.h"
-#include "platform/platform_local.h"
+#include "platform/linux/platform_local.h"
 
 #include <SDL2/SDL.h>
 

@@ -1,6 +1,6 @@
 // The show's window and its GL context over SDL2.
 #include "platform/platform.h"
-#include "platform/platform_local.h"
+#include "platform/linux/platform_local.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,7 +2,7 @@
 // handler, and whatever a library prints from inside a call that fails (a
 // Wayland connection tried without XDG_RUNTIME_DIR, say). Where the show
 // cannot go on, or goes on without sound, it says so in one line of its own.
-#include "platform/platform_local.h"
+#include "platform/linux/platform_local.h"
 
 #include <alsa/asoundlib.h>
 
