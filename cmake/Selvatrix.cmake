@@ -10,9 +10,17 @@ endfunction()
 # One GoogleTest executable per test folder; each of its tests is one CTest
 # test named FOLDER.Suite.Case, so a failure names its test. The folder's
 # labels select it in test.sh's stages ("unit" for every folder).
+# SOURCES replaces the folder's own .cpp files; EXCLUDE drops some of them.
 function(selvatrix_test_folder name)
-  cmake_parse_arguments(T "" "" "LIBS;LABELS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(T "" "" "LIBS;LABELS;SOURCES;EXCLUDE" ${ARGN})
+  if(T_SOURCES)
+    set(sources ${T_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  foreach(excluded ${T_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(NOT sources)
     return()
   endif()
@@ -23,7 +31,13 @@ function(selvatrix_test_folder name)
   target_link_libraries(${name}_tests PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   add_dependencies(unit_tests ${name}_tests)
-  # A GoogleTest skip is reported as a skip, not a pass.
-  gtest_discover_tests(${name}_tests TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 120
+  # Cross-built tests are listed when ctest runs them (under the emulator),
+  # not at build time. A GoogleTest skip is reported as a skip, not a pass.
+  if(CMAKE_CROSSCOMPILING)
+    set(discovery PRE_TEST)
+  else()
+    set(discovery POST_BUILD)
+  endif()
+  gtest_discover_tests(${name}_tests TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 120 DISCOVERY_MODE ${discovery}
     PROPERTIES LABELS "unit;${T_LABELS}" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()

@@ -13,7 +13,7 @@
 // SELVATRIX_BINARY_DIR in the environment take their place.
 std::string sourcePath(const std::string& relative);
 std::string binaryPath(const std::string& relative);
-std::string makeScratchDir();   // a fresh directory under /tmp
+std::string makeScratchDir();   // a fresh directory under /tmp, removed at exit
 
 // Makes an offscreen GL context current (once per process; later calls
 // resize nothing and return the same answer).
@@ -42,7 +42,8 @@ struct GoldenComparison {
     std::string message;
 };
 
-// Compares an RGB image (top row first) with tests/golden/NAME.png. A pixel
+// Compares an RGB image (top row first) with tests/golden/NAME.png (on
+// Windows, tests/golden/windows/NAME.png where that exists). A pixel
 // differs when any channel is more than `tolerance` apart; the comparison
 // passes with at most `allowedPixels` differing pixels. With
 // SELVATRIX_UPDATE_GOLDEN=1 in the environment the image is stored instead.
