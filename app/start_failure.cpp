@@ -3,6 +3,7 @@
 // silent; the exit codes stay what they were.
 #include "app/app.h"
 #include "app/app_local.h"
+#include "platform/gl_entry.h"
 
 #include <GL/gl.h>
 

@@ -145,7 +145,7 @@ TEST(ModuleCommand, RendersAStreamWithItsOwnSampleData)
 TEST(SongCommand, StopsAtTheSongsEndByDefault)
 {
     const std::string dir = makeScratchDir();
-    ASSERT_EQ(run(cmdSong, {"-o", dir + "/song.raw", "--clock", dir + "/clock.csv"}), 0);
+    ASSERT_EQ(runInProcess(cmdSong, {"-o", dir + "/song.raw", "--clock", dir + "/clock.csv"}), 0);
     Song* song = loadEmbeddedSong();
     ASSERT_NE(song, nullptr);
     const int last = song->songLength - 1;
@@ -171,12 +171,12 @@ TEST(SongCommand, StopsAtTheSongsEndByDefault)
 TEST(ModuleCommand, PlaysTheXmThatXmWritesAsTheSongItself)
 {
     const std::string dir = makeScratchDir();
-    ASSERT_EQ(run(cmdXm, {"-o", dir + "/song.xm"}), 0);
+    ASSERT_EQ(runInProcess(cmdXm, {"-o", dir + "/song.xm"}), 0);
     // 300 blocks either way: six seconds cover 299.3 of them.
-    ASSERT_EQ(run(cmdModule, {"--file", dir + "/song.xm", "--blocks", "300", "-o", dir + "/module.raw", "--clock",
+    ASSERT_EQ(runInProcess(cmdModule, {"--file", dir + "/song.xm", "--blocks", "300", "-o", dir + "/module.raw", "--clock",
                               dir + "/module.csv"}),
               0);
-    ASSERT_EQ(run(cmdSong, {"--seconds", "6", "-o", dir + "/song.raw", "--clock", dir + "/song.csv"}), 0);
+    ASSERT_EQ(runInProcess(cmdSong, {"--seconds", "6", "-o", dir + "/song.raw", "--clock", dir + "/song.csv"}), 0);
     const std::vector<uint8_t> fromXm = readBytes(dir + "/module.raw");
     EXPECT_EQ(fromXm.size(), 300u * 884 * 4);
     EXPECT_TRUE(fromXm == readBytes(dir + "/song.raw")) << "the XM plays byte for byte as the embedded song";
@@ -186,7 +186,7 @@ TEST(ModuleCommand, PlaysTheXmThatXmWritesAsTheSongItself)
     const std::vector<uint8_t> stream = smallStream();
     std::ofstream(dir + "/small.bin", std::ios::binary)
         .write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
-    ASSERT_EQ(run(cmdModule, {"--file", dir + "/small.bin", "-o", dir + "/small.raw", "--clock", dir + "/small.csv"}), 0);
+    ASSERT_EQ(runInProcess(cmdModule, {"--file", dir + "/small.bin", "-o", dir + "/small.raw", "--clock", dir + "/small.csv"}), 0);
     const std::vector<std::string> lines = readLines(dir + "/small.csv");
     ASSERT_GE(lines.size(), 2u);
     EXPECT_NE(lines[lines.size() - 2].find(",0,63"), std::string::npos) << lines[lines.size() - 2];
@@ -196,7 +196,7 @@ TEST(ModuleCommand, PlaysTheXmThatXmWritesAsTheSongItself)
 TEST(ModuleCommand, RefusesXmFilesThePlayerCannotHoldAndWritesNothing)
 {
     const std::string dir = makeScratchDir();
-    ASSERT_EQ(run(cmdXm, {"-o", dir + "/song.xm"}), 0);
+    ASSERT_EQ(runInProcess(cmdXm, {"-o", dir + "/song.xm"}), 0);
     const std::vector<uint8_t> good = readBytes(dir + "/song.xm");
     ASSERT_GT(good.size(), 400u);
     const size_t firstPattern = 60 + 276;
