@@ -31,10 +31,14 @@ function(selvatrix_test_folder name)
   target_link_libraries(${name}_tests PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   add_dependencies(unit_tests ${name}_tests)
-  # Cross-built tests are listed when ctest runs them (under the emulator),
-  # not at build time. A GoogleTest skip is reported as a skip, not a pass.
+  # Cross-built tests are listed when ctest runs them (under wine, through a
+  # launcher that retries wine's own failures to start), not at build time.
+  # A GoogleTest skip is reported as a skip, not a pass.
   if(CMAKE_CROSSCOMPILING)
     set(discovery PRE_TEST)
+    if(WIN32)
+      set_target_properties(${name}_tests PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-test.sh)
+    endif()
   else()
     set(discovery POST_BUILD)
   endif()
