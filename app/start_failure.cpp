@@ -3,8 +3,7 @@
 // silent; the exit codes stay what they were.
 #include "app/app.h"
 #include "app/app_local.h"
-
-#include <GL/gl.h>
+#include "platform/gl_entry.h"
 
 #include <cstdarg>
 #include <cstdio>
