@@ -5,8 +5,6 @@
 #include "app/app_local.h"
 #include "platform/gl_entry.h"
 
-#include <GL/gl.h>
-
 #include <cstdarg>
 #include <cstdio>
 

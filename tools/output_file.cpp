@@ -74,16 +74,22 @@ mode_t newFileMode()
 }
 #endif
 
+#ifdef _WIN32
+constexpr const char* Separators = "/\\";   // and a drive's "Z:" stays with the directory
+#else
+constexpr const char* Separators = "/";
+#endif
+
 std::string directoryOf(const std::string& path)
 {
-    const size_t slash = path.rfind('/');
+    const size_t slash = path.find_last_of(Separators);
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string nameOf(const std::string& path)
 {
-    const size_t slash = path.rfind('/');
+    const size_t slash = path.find_last_of(Separators);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -123,7 +129,7 @@ std::string createFromPattern(std::string pattern, int suffixLength, std::string
 bool openOutputFile(const std::string& path, OutputFile* file, std::string* reason)
 {
     *file = OutputFile{path, "", -1};
-    if (path.empty() || path.back() == '/') {
+    if (path.empty() || std::strchr(Separators, path.back())) {
         *reason = "not a file name";
         return false;
     }
