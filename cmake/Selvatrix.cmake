@@ -33,7 +33,7 @@ function(selvatrix_test_folder name)
   add_dependencies(unit_tests ${name}_tests)
   # Cross-built tests are listed when ctest runs them (under wine, through a
   # launcher that retries wine's own failures to start), not at build time.
-  # A GoogleTest skip is reported as a skip, not a pass.
+  # gtest_discover_tests reports a GoogleTest skip as a skip, not a pass.
   if(CMAKE_CROSSCOMPILING)
     set(discovery PRE_TEST)
     if(WIN32)
@@ -42,6 +42,8 @@ function(selvatrix_test_folder name)
   else()
     set(discovery POST_BUILD)
   endif()
-  gtest_discover_tests(${name}_tests TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 120 DISCOVERY_MODE ${discovery}
-    PROPERTIES LABELS "unit;${T_LABELS}" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  gtest_discover_tests(${name}_tests TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 120 DISCOVERY_MODE ${discovery})
+  # On the folder, so that every discovered test carries them (a list given
+  # to gtest_discover_tests' PROPERTIES would lose all but its first label).
+  set_property(DIRECTORY APPEND PROPERTY LABELS unit ${T_LABELS})
 endfunction()
