@@ -179,7 +179,7 @@ const bool hasAvx2 = detectAvx2();
 
 }  // namespace
 
-RunGains mixRunPlain(const MixRun& run)
+RunGains mixRunReference(const MixRun& run)
 {
     return mixFrames(run);
 }

@@ -218,12 +218,12 @@ void mixAll(float* destination, int frames, RunLoop runLoop)
 
 void mixVoices(float* destination, int frames)
 {
-    mixAll(destination, frames, fastMixAvailable() ? mixRunFast : mixRunPlain);
+    mixAll(destination, frames, fastMixAvailable() ? mixRunFast : mixRunReference);
 }
 
 void mixVoicesReference(float* destination, int frames)
 {
-    mixAll(destination, frames, mixRunPlain);
+    mixAll(destination, frames, mixRunReference);
 }
 
 void floatToPcm16Reference(int16_t* destination, const float* source, int frames)

@@ -6,8 +6,8 @@
 
 int64_t linearFrequency(int period, int pitchOffset)
 {
-    // Double precision; 4608 (C-4 without finetune) is 8363 Hz.
-    return int64_t(8363.0 * std::pow(2.0, double(4608 - period + pitchOffset) / 768.0));
+    // Double precision.
+    return int64_t(FrequencyC4 * std::pow(2.0, double(PeriodC4 - period + pitchOffset) / double(PeriodsPerOctave)));
 }
 
 namespace {
@@ -83,7 +83,7 @@ void updateVoice(const Song* song, int channelIndex, const Sample* sample)
     }
 
     if (updates.pan) {
-        // 255 is all left, 0 all right: the reverse of the tracker convention, deliberately.
+        // 255 is all left, 0 all right: the reverse of the tracker convention; the song's pans are set for it.
         const int p = channel.pan < 0 ? 0 : channel.pan > 255 ? 255 : channel.pan;
         voice->pan = p;
         voice->leftVolume = voice->volume * p / 255;

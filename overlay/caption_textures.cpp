@@ -29,7 +29,8 @@ TextLineLayout textLineLayout(int lineIndex, bool isFirstPage)
 {
     if (lineIndex == 1) return isFirstPage ? TextLineLayout{20, 80} : TextLineLayout{40, 38};
     if (lineIndex == 25) return isFirstPage ? TextLineLayout{952, 38} : TextLineLayout{950, 45};
-    // Line 26 starts at 990 and overhangs the bottom of the page; deliberate.
+    // Line 26 starts at 990 and overhangs the bottom of the page; deliberate: the
+    // pages are written for these rows, and the credits goldens hold them.
     return {38 * lineIndex + 2, 38};
 }
 

@@ -269,7 +269,8 @@ void loadTransform(Scene& scene, const SceneRecord& r, const AssetDirectory&)
 {
     SceneObject& object = scene.objects[r.objectIndex];
     const TransformRecord& t = r.transform;
-    // Normals are deliberately left as they were.
+    // Normals are left as they were: a moved or turned object keeps the
+    // lighting of its first form, which the scenes are lit for.
     if (t.mode == TransformTranslate) translateMesh(object, t.x, t.y, t.z);
     else if (t.mode == TransformRotate) rotateMesh(object, t.x, t.y, t.z);
     else if (t.mode == TransformScale) scaleMesh(object, t.x, t.y, t.z);

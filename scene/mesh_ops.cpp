@@ -94,7 +94,9 @@ void computeNormals(SceneObject& object)
             ++counters[v];
         }
     }
-    // The mean of the unit face normals, deliberately not renormalised.
+    // The mean of the unit face normals, not renormalised: shorter than 1 where
+    // faces meet at an angle, so such vertices catch less light, as the scenes
+    // (and their golden frames) are lit.
     for (uint32_t v = 0; v < vertices; ++v) {
         if (counters[v] == 0) continue;
         const float c = float(counters[v]);

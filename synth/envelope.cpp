@@ -12,7 +12,7 @@ void buildBreakpoints(SynthState* state, int oscillator, int slot)
     const Envelope& e = state->patch.envelopes[o.routes[slot]];
     BreakpointTable& table = state->tables[slot];
     const int peakLevel = e.peak + e.base < 255 ? e.peak + e.base : 255;
-    // Times are 8-bit: a sum above 255 wraps, as it did in the show's tables.
+    // Times are 8-bit: a sum above 255 wraps rather than clamps, as the patch format defines.
     uint8_t t[8];
     t[0] = 0;
     t[1] = uint8_t(e.delay);

@@ -33,7 +33,8 @@ void computeRenderFields(SynthState* state, int oscillator)
 
 float foldInto(float a, float limit)
 {
-    // Reflect step by step, as the show did; its own patches need one or two steps.
+    // Reflect step by step: each reflection rounds to single precision, and the
+    // stored samples depend on those roundings; the shipped patches need one or two.
     for (int step = 0; step < 256; ++step) {
         if (a > limit)
             a = 2.0f * limit - a;

@@ -148,7 +148,8 @@ uint32_t sampleBilinear(const uint32_t* layer, float sx, float sy);
 inline float hashNoise(int32_t a, int32_t b, uint32_t shift)
 {
     uint32_t n = uint32_t(b) * 57u + uint32_t(a);
-    // Deliberate: a shift of 0 (or 32, 64, ...) clears n, so that seed hashes every point alike.
+    // Kept as it is: a shift of 0 (or 32, 64, ...) clears n, so such a seed hashes every
+    // point alike; any other hash would change every noise texture.
     n ^= n << (shift & 31);
     const uint32_t m = (n * (n * n * 15731u + 789221u) - 771171059u) & 0x7FFFFFFF;
     return std::fabs(float(1.0 - m * (1.0 / 1073741824.0)));

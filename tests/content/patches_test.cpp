@@ -35,7 +35,7 @@ Compiled compile(const std::string& text)
 
 }  // namespace
 
-TEST(PatchTable, InstrumentZeroIsTheWorkedExampleByteForByte)
+TEST(PatchTable, InstrumentZeroIsStoredByteForByte)
 {
     const std::vector<uint8_t> expected = {
         0x01,                                                    // format tag

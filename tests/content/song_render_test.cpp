@@ -1,12 +1,11 @@
 // The embedded song played through the player's offline block path: its
 // song clock against the show's timeline, a mix that never clips or falls
-// silent, its first notes through the sequencer, and the vectorised mixer
-// and conversion giving the plain ones' results on it; and the whole mix,
-// with its clock, the same bytes on every run (tests/golden/song_render.txt,
-// rewritten with SELVATRIX_UPDATE_GOLDEN=1 after editing the song).
+// silent, and the vectorised mixer and conversion giving the plain ones'
+// results on it; and the whole mix, with its clock, the same bytes on every
+// run (tests/golden/song_render.txt, rewritten with SELVATRIX_UPDATE_GOLDEN=1
+// after editing the song).
 #include "content/content.h"
 #include "music/music_local.h"
-#include "music/row_three.h"
 #include "support/support.h"
 #include "synth/synth.h"
 
@@ -118,21 +117,6 @@ TEST(SongRender, TheWholeMixMatchesItsGoldenHash)
     std::snprintf(line, sizeof line, "%ld %016llx\n", render.frames, (unsigned long long)render.hash);
     const GoldenComparison golden = compareTextWithGolden("song_render.txt", line);
     EXPECT_TRUE(golden.passed) << "frames and hash of the mix: " << golden.message;
-}
-
-// The show's own first rows through the sequencer (the same checks as the
-// song built in code to match them in tests/music/sequencer_test.cpp).
-TEST(SongRender, RowThreeOfTheFirstPatternStartsThePadEchoOnSlotSeven)
-{
-    Song* song = loadEmbeddedSong();
-    ASSERT_TRUE(song);
-    ASSERT_TRUE(startOfflineRender(song, 44100));
-    expectRowThreeStartsThePadEchoOnSlotSeven(song, [song] {
-        ASSERT_EQ(song->orders[song->orderPos], 10);
-        EXPECT_EQ(voices[7].sample, song->instruments[3].samples[0]);
-    });
-    stopSong(song);
-    freeSong(song);
 }
 
 bool sameVoice(const Voice& a, const Voice& b)
