@@ -3,6 +3,8 @@
 #include "app/app.h"
 #include "app/app_local.h"
 
+using namespace app;
+
 int screenWidth = 1024;
 int screenHeight = 768;
 bool windowed = false;

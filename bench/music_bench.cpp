@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace music;
+
 namespace {
 
 struct Fixture {

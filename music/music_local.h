@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace music {
+
 // ---- loader ---------------------------------------------------------------
 
 // The in-memory song stream the four file callbacks serve.
@@ -163,3 +165,5 @@ extern SoundDevice soundDevice;
 
 // Renders ring block writeIndex and moves writeIndex on.
 void fillBlock();
+
+}  // namespace music

@@ -3,10 +3,12 @@
 
 #include <cstdlib>
 
+using namespace music;
+
 Sample emptySample;
 Instrument emptyInstrument;
 
-void releaseSong(Song* song)
+void music::releaseSong(Song* song)
 {
     if (!song) return;
     if (song->instruments) {

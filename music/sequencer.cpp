@@ -3,7 +3,9 @@
 // each supported effect does. Everything else in a cell is read and ignored.
 #include "music/music_local.h"
 
-Channel channels[MaxChannels];
+using namespace music;
+
+Channel music::channels[MaxChannels];
 
 namespace {
 
@@ -126,7 +128,7 @@ void fadeAfterKeyOff(Channel& channel, const Instrument* instrument)
 
 }  // namespace
 
-void setBpm(Song* song, int bpm)
+void music::setBpm(Song* song, int bpm)
 {
     song->bpm = bpm;
     // Single precision from h on; the rounding of each step is part of the tick length.
@@ -167,7 +169,7 @@ static void panRight(Channel& channel, int x)
     channel.updates.pan = true;
 }
 
-void applyVolumeColumnRow(Channel& channel, uint8_t v)
+void music::applyVolumeColumnRow(Channel& channel, uint8_t v)
 {
     const int x = v & 15;
     switch (v >> 4) {
@@ -202,7 +204,7 @@ void applyVolumeColumnRow(Channel& channel, uint8_t v)
     }
 }
 
-void processRow(Song* song)
+void music::processRow(Song* song)
 {
     song->nextOrder = -1;
     song->nextRow = -1;
@@ -242,7 +244,7 @@ void processRow(Song* song)
     }
 }
 
-void processTick(Song* song)
+void music::processTick(Song* song)
 {
     const int count = playedChannels(song);
     for (int c = 0; c < count; ++c) {
@@ -277,7 +279,7 @@ void processTick(Song* song)
     }
 }
 
-void sequencerTick(Song* song)
+void music::sequencerTick(Song* song)
 {
     if (song->tick == 0) {
         if (song->nextOrder >= 0) song->orderPos = song->nextOrder;

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
-int64_t linearFrequency(int period, int pitchOffset)
+using namespace music;
+
+int64_t music::linearFrequency(int period, int pitchOffset)
 {
     // Double precision.
     return int64_t(FrequencyC4 * std::pow(2.0, double(PeriodC4 - period + pitchOffset) / double(PeriodsPerOctave)));
@@ -59,7 +61,7 @@ static void retrigger(Channel& channel, const Sample* sample)
     voice->rampFramesLeft = 0;   // the next mix starts a fade-in from level 0
 }
 
-void updateVoice(const Song* song, int channelIndex, const Sample* sample)
+void music::updateVoice(const Song* song, int channelIndex, const Sample* sample)
 {
     Channel& channel = channels[channelIndex];
     ChannelUpdates& updates = channel.updates;

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace overlay {
+
 // ---- caption pages ----------------------------------------------------------
 
 // A page or line image: 512 x 1024 pixels of bytes blue, green, red, 0, rows
@@ -84,3 +86,5 @@ void drawGlowChain(float c, float brightness);
 float creditsHalfWidth(int width, int height);
 // How far the pages have risen, in clip units, `ms` into the section.
 float creditsOffset(uint32_t ms);
+
+}  // namespace overlay

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+using namespace texgen;
+
 namespace {
 struct TextureCache {
     uint32_t count;                                 // entries in use
@@ -132,7 +134,7 @@ void preloadTextures(const AssetDirectory& directory, int threads)
     finishPreloadingTextures();
 }
 
-void releaseTextureCache()
+void texgen::releaseTextureCache()
 {
     finishPreloadingTextures();
     for (uint32_t i = 0; i < textureCache.count; ++i) delete[] textureCache.images[i];

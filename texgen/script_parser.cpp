@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace texgen;
+
 static bool refuse(TextureScriptError* error, uint32_t offset, const char* format, ...)
 {
     if (error) {
@@ -181,7 +183,7 @@ struct RecordReader {
 };
 }
 
-bool parseTextureOp(const uint8_t* script, uint32_t size, uint32_t* position, TextureOp* op,
+bool texgen::parseTextureOp(const uint8_t* script, uint32_t size, uint32_t* position, TextureOp* op,
                     TextureScriptError* error, const TextureScriptFormat& format)
 {
     // No opcode yet to name in the message.
@@ -196,7 +198,7 @@ bool parseTextureOp(const uint8_t* script, uint32_t size, uint32_t* position, Te
     return true;
 }
 
-bool parseTextureScript(const uint8_t* script, uint32_t size, std::vector<TextureOp>* ops, TextureScriptError* error,
+bool texgen::parseTextureScript(const uint8_t* script, uint32_t size, std::vector<TextureOp>* ops, TextureScriptError* error,
                         const TextureScriptFormat& format)
 {
     if (!script) size = 0;

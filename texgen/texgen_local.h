@@ -22,9 +22,6 @@ struct ColourRamp {
     uint8_t count;                   // stops in use, 2..8
     uint8_t current;                 // the stop a reader addresses; no effect on evaluation
 };
-// Black at 0 to white at 8192, the other positions i x 8192.
-ColourRamp defaultRamp();
-
 // One parsed record. Everything starts at zero and the ramp at the default
 // ramp; the parser fills what the opcode's row in the format names, each
 // operator's fields under the operator's name and with the names the row
@@ -96,6 +93,13 @@ struct TextureOp {
         uint32_t mode;
     } combine;
 };
+
+// The records are texgen's types (script_format.h names TextureOp); texgen's
+// operations and tables are in its namespace.
+namespace texgen {
+
+// Black at 0 to white at 8192, the other positions i x 8192.
+ColourRamp defaultRamp();
 
 // ---- script, interpreter, cache ---------------------------------------------------
 
@@ -228,3 +232,5 @@ void embossReference(uint32_t* target, const uint32_t* source, uint32_t directio
 void blurReference(uint32_t* layer, uint32_t horizontalPasses, uint32_t verticalPasses);
 // Every mode pixel by pixel as stated, mode 0 dividing each time (filters.cpp).
 void combineReference(uint32_t* target, const uint32_t* source, uint32_t mode);
+
+}  // namespace texgen

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-MainWindowState mainWindow;
-ContextKind currentContextKind = ContextNone;
+using namespace platform;
+
+MainWindowState platform::mainWindow;
+ContextKind platform::currentContextKind = ContextNone;
 
 static char windowFailure[320];
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fstream>
 
+using namespace synth;
+
 namespace {
 
 std::vector<uint8_t> tableBytes(int instrument)

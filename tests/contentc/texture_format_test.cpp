@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace texgen;
+
 namespace {
 
 ScriptField field(ScriptFieldKind kind, const char* name, int64_t min, int64_t max, size_t offset)

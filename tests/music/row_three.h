@@ -10,6 +10,8 @@
 
 #include <functional>
 
+using namespace music;
+
 // Plays `song` (started for offline rendering at 44100 Hz) from its first tick
 // to the end of row 3; `atRowThree` adds the checks of one song right after
 // row 3's first tick.

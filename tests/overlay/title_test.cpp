@@ -12,6 +12,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace overlay;
+
 namespace {
 
 void resetTitle(float p0 = 0, float p1 = 6, float p2 = 12, float angle = 0)

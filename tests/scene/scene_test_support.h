@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace scene;
+
 // Offscreen GL of the tests' frame size, with ext:: entry points set; false without GL.
 constexpr int TestFrameWidth = 256;
 constexpr int TestFrameHeight = 192;
