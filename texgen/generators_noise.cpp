@@ -189,7 +189,7 @@ static void fillOctave(uint32_t* layer, int k, const std::vector<uint32_t>& colo
 void texgen::fractalNoise(uint32_t* layer, uint32_t seed, ColourRamp ramp)
 {
     uint32_t levelColours[5];   // octave 0 has levels 0..4
-    for (int level = 0; level <= 4; ++level) levelColours[level] = rampColour(ramp, level * 0.00390625f);
+    for (int level = 0; level <= 4; ++level) levelColours[level] = rampColour(ramp, float(level) * 0.00390625f);
     for (int y = 0; y < TextureSize; ++y)
         for (int x = 0; x < TextureSize; ++x) {
             uint32_t& pixel = layer[y * TextureSize + x];

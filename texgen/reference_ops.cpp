@@ -76,7 +76,7 @@ void texgen::fractalNoiseReference(uint32_t* layer, uint32_t seed, ColourRamp ra
         for (int x = 0; x < TextureSize; ++x) {
             const int level = latticeLevel(hashNoise(x, y, seed), 4);
             uint32_t& pixel = layer[y * TextureSize + x];
-            pixel = addSaturatedReference(pixel, rampColour(ramp, level * 0.00390625f));
+            pixel = addSaturatedReference(pixel, rampColour(ramp, float(level) * 0.00390625f));
         }
     for (int j = 1; j <= 5; ++j) octaveReference(layer, j, 1 << (j + 2), 255.0, seed, ramp);
 }

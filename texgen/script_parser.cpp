@@ -52,14 +52,14 @@ struct RecordReader {
         return value;
     }
     // Refuses with the offset of the field just read (`width` bytes back).
-    bool bad(uint32_t width, const char* format, ...)
+    bool bad(uint32_t width, const char* reason, ...)
     {
         if (!error) return false;
         error->offset = position - width;
         int used = std::snprintf(error->message, sizeof error->message, "%s (opcode %u): ", name(), opcode);
         va_list args;
-        va_start(args, format);
-        std::vsnprintf(error->message + used, sizeof error->message - size_t(used), format, args);
+        va_start(args, reason);
+        std::vsnprintf(error->message + used, sizeof error->message - size_t(used), reason, args);
         va_end(args);
         return false;
     }

@@ -15,7 +15,10 @@ static char windowFailure[320];
 template <typename... A>
 static bool failWith(const char* format, A... a)
 {
-    std::snprintf(windowFailure, sizeof windowFailure, format, a...);
+    if constexpr (sizeof...(A) == 0)
+        std::snprintf(windowFailure, sizeof windowFailure, "%s", format);   // a message without fields
+    else
+        std::snprintf(windowFailure, sizeof windowFailure, format, a...);
     return false;
 }
 
