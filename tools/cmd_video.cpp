@@ -6,16 +6,13 @@
 // is started directly (no shell), and the file name goes through its "file:"
 // protocol, so no name can become a command, an option or a network address.
 #include "app/app.h"
-#include "music/music.h"
 #include "tools/tool.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <spawn.h>
-#include <sndfile.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,33 +21,6 @@
 extern char** environ;
 
 namespace {
-
-constexpr int SampleRate = 44100;
-
-// The song as heard: 16-bit stereo into `wavPath`, and the clock of every block.
-bool renderAudio(const std::string& wavPath, long blocks, std::vector<int>* clocks)
-{
-    Song* song = loadEmbeddedSong();
-    if (!song || !startOfflineRender(song, SampleRate)) {
-        if (song) freeSong(song);
-        return false;
-    }
-    SF_INFO info{};
-    info.samplerate = SampleRate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* sound = sf_open(wavPath.c_str(), SFM_WRITE, &info);
-    bool ok = sound != nullptr;
-    SongBlock block{};
-    for (long b = 0; ok && b < blocks; ++b) {
-        ok = renderNextBlock(&block) && sf_writef_short(sound, block.pcm, block.frames) == block.frames;
-        clocks->push_back(block.timeMs);
-    }
-    stopSong(song);
-    freeSong(song);
-    if (sound && sf_close(sound) != 0) ok = false;
-    return ok;
-}
 
 // Starts ffmpeg reading raw RGB frames on its standard input; returns the pipe.
 FILE* startEncoder(const std::string& output, const std::string& wavPath, int width, int height, int fps, pid_t* pid)
@@ -90,7 +60,7 @@ int cmdVideo(int argc, char** argv)
     if (args.error.empty() && hasOption(args, "--size") && !parseSize(optionText(args, "--size"), &width, &height))
         args.error = "--size wants WxH, for example 1024x768";
     if (args.error.empty() && (width % 2 || height % 2)) args.error = "--size wants even numbers (the encoder needs them)";
-    const long fps = optionInteger(args, "--fps", 60, 1, 240);
+    const long fps = optionInteger(args, "--fps", FilmFps, 1, 240);
     const long seconds = optionInteger(args, "--seconds", 0, 1, 600);
     const std::string output = optionText(args, "-o");
     if (args.error.empty() && output.empty()) args.error = "-o FILE is required (for example show.mp4)";
@@ -105,10 +75,8 @@ int cmdVideo(int argc, char** argv)
     const std::string scratch = scratchPattern;
     const std::string wavPath = scratch + "/song.wav";
 
-    // The show lasts until the clock passes its end; a little audio more than that.
-    const long blocks = long(std::ceil(125.0 * SampleRate / 884.0));
     std::vector<int> clocks;
-    if (!renderAudio(wavPath, blocks, &clocks)) {
+    if (!renderShowAudio(filmBlocks(), &clocks, wavPath)) {
         std::fprintf(stderr, "selvatrix-tool video: the song cannot be rendered\n");
         std::remove(wavPath.c_str());
         rmdir(scratch.c_str());
@@ -132,13 +100,10 @@ int cmdVideo(int argc, char** argv)
     std::vector<uint8_t> rgb;
     bool written = true;
     for (long f = 0;; ++f) {
-        // The block the listener hears at this moment, and the clock it carries.
-        const double heardSeconds = double(f) / double(fps);
-        if (seconds > 0 && heardSeconds >= double(seconds)) break;
-        const size_t block = size_t(heardSeconds * SampleRate / 884.0);
-        if (block >= clocks.size()) break;
-        const uint32_t clock = uint32_t(clocks[block]);
-        renderShowFrame(clock, &rgb);
+        if (seconds > 0 && double(f) / double(fps) >= double(seconds)) break;
+        const long clock = filmFrameClock(clocks, f, int(fps));
+        if (clock < 0) break;
+        renderShowFrame(uint32_t(clock), &rgb);
         written = std::fwrite(rgb.data(), 1, rgb.size(), frames) == rgb.size();
         if (!written || quitRequested) break;   // the show's last frame is the first past its end
     }
