@@ -3,21 +3,27 @@
 #   1. the normal build: unit tests, tool tests and end-to-end tests of the real binaries;
 #   2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. the music tests under ThreadSanitizer;
-#   4. a short run of each fuzz target (clang, libFuzzer).
+#   4. a short run of each fuzz target (clang, libFuzzer);
+#   5. the Windows build, cross-built with mingw-w64 and tested under wine
+#      (scripts/windows-stage.sh).
 # Longer fuzz runs: see tests/fuzz/README.md.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
+scripts/install-deps.sh test
 
 jobs=$(nproc)
 started=$(date +%s)
 stage() { echo; echo "=== $* ($(( $(date +%s) - started )) s)"; }
 
 stage "build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Tests and benchmarks on, whatever run.sh left in the cache.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSELVATRIX_TESTS=ON -DSELVATRIX_BENCH=ON >/dev/null
 cmake --build build
 stage "tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+stage "Windows build under wine"
+scripts/windows-stage.sh build
 
 stage "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSELVATRIX_SANITIZE=address,undefined \
