@@ -5,10 +5,9 @@
 // hold what earlier frames left.
 #include "app/app.h"
 #include "music/music.h"
+#include "platform/gl_entry.h"
 #include "platform/platform.h"
 #include "tools/tool.h"
-
-#include <GL/gl.h>
 
 #include <sndfile.h>
 
