@@ -8,8 +8,7 @@
 #include "platform/gl_entry.h"
 #include "platform/platform.h"
 #include "tools/tool.h"
-
-#include <sndfile.h>
+#include "tools/wav_file.h"
 
 #include <cmath>
 
@@ -25,23 +24,16 @@ bool renderShowAudio(long blocks, std::vector<int>* clocks, const std::string& w
         if (song) freeSong(song);
         return false;
     }
-    SNDFILE* sound = nullptr;
-    if (!wavPath.empty()) {
-        SF_INFO info{};
-        info.samplerate = SampleRate;
-        info.channels = 2;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        sound = sf_open(wavPath.c_str(), SFM_WRITE, &info);
-    }
+    WavWriter* sound = wavPath.empty() ? nullptr : openWavWriter(wavPath, 2, SampleRate);
     bool ok = wavPath.empty() || sound != nullptr;
     SongBlock block{};
     for (long b = 0; ok && b < blocks; ++b) {
-        ok = renderNextBlock(&block) && (!sound || sf_writef_short(sound, block.pcm, block.frames) == block.frames);
+        ok = renderNextBlock(&block) && (!sound || writeWavFrames(sound, block.pcm, block.frames));
         clocks->push_back(block.timeMs);
     }
     stopSong(song);
     freeSong(song);
-    if (sound && sf_close(sound) != 0) ok = false;
+    if (sound && !closeWavWriter(sound)) ok = false;
     return ok;
 }
 
