@@ -35,8 +35,16 @@ TEST(ShippedTextures, EachRendersADetailedImageThatMatchesItsGolden)
             squares += luma * luma;
         }
         const double mean = sum / TexturePixels;
-        EXPECT_GE(colours.size(), 32u) << name;
-        EXPECT_GE(std::sqrt(squares / TexturePixels - mean * mean), 6.0) << name;
+        if (name == "puertas.ptx") {
+            // The car park sign's overlay: a few faint strokes on black.
+            size_t lit = 0;
+            for (uint32_t pixel : image) lit += (pixel & 0xFFFFFF) != 0;
+            EXPECT_GE(lit, 400u) << name;
+            EXPECT_LE(lit, 4000u) << name;
+        } else {
+            EXPECT_GE(colours.size(), 32u) << name;
+            EXPECT_GE(std::sqrt(squares / TexturePixels - mean * mean), 6.0) << name;
+        }
 
         // Lettering goes through the system's font engine: allow it a little.
         const bool lettered = isMirroredTextureName(name);
