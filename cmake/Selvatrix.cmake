@@ -10,9 +10,11 @@ endfunction()
 # One GoogleTest executable per test folder; each of its tests is one CTest
 # test named FOLDER.Suite.Case, so a failure names its test. The folder's
 # labels select it in test.sh's stages ("unit" for every folder).
-# SOURCES replaces the folder's own .cpp files; EXCLUDE drops some of them.
+# SOURCES replaces the folder's own .cpp files; EXCLUDE drops some of them;
+# ONE_AT_A_TIME runs the folder's tests one after another (each still its own
+# process), for tests that start servers of their own.
 function(selvatrix_test_folder name)
-  cmake_parse_arguments(T "" "" "LIBS;LABELS;SOURCES;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(T "ONE_AT_A_TIME" "" "LIBS;LABELS;SOURCES;EXCLUDE" ${ARGN})
   if(T_SOURCES)
     set(sources ${T_SOURCES})
   else()
@@ -42,7 +44,12 @@ function(selvatrix_test_folder name)
   else()
     set(discovery POST_BUILD)
   endif()
-  gtest_discover_tests(${name}_tests TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 120 DISCOVERY_MODE ${discovery})
+  set(properties)
+  if(T_ONE_AT_A_TIME)
+    set(properties PROPERTIES RESOURCE_LOCK ${name}_tests)
+  endif()
+  gtest_discover_tests(${name}_tests TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 120 DISCOVERY_MODE ${discovery}
+    ${properties})
   # On the folder, so that every discovered test carries them (a list given
   # to gtest_discover_tests' PROPERTIES would lose all but its first label).
   set_property(DIRECTORY APPEND PROPERTY LABELS unit ${T_LABELS})
