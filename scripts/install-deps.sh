@@ -12,6 +12,8 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
   # files the tool writes
   libpng-dev libsndfile1-dev
+  # the packed show (size build): its packer and loader stub
+  liblzma-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev xvfb xdotool imagemagick sox ffmpeg pulseaudio
   xauth procps   # xvfb-run (run.sh without a display) needs xauth; the scripts use pgrep and ps

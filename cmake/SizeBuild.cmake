@@ -1,0 +1,35 @@
+# The size build (-DSELVATRIX_SIZE=ON): every target at -Os with one section
+# per function and datum, so the show's link can drop what it never reaches.
+# The show's own libraries lose exceptions, RTTI and unwind tables; the tool
+# and the tests keep them and link those very libraries, so the bytes they
+# check are the bytes the packed show makes. tools/packer turns the show into
+# selvatrix-packed. What each flag saves: README.md, "The packed show".
+#
+# Included from the top-level CMakeLists.txt after its flags are set.
+
+set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+add_compile_options(-ffunction-sections -fdata-sections)
+# Position-dependent code: no relocations for the pointers in the format
+# tables, shorter addressing. The show's own code then loads at a fixed
+# address (no ASLR for it; the shared libraries keep theirs).
+add_compile_options(-fno-pie)
+add_link_options(-no-pie)
+# The mixer's AVX2 loops and the processor check they need: the plain loops
+# give the same floats and integers (the tests hold the two together).
+add_compile_definitions(SELVATRIX_PLAIN_MIX)
+
+# gold folds identical functions; Debian's binutils always has it.
+set(SELVATRIX_SIZE_LINK_OPTIONS
+  -fuse-ld=gold -Wl,--gc-sections -Wl,--icf=all -Wl,--as-needed -s
+  -Wl,-z,norelro -Wl,--build-id=none -Wl,--hash-style=gnu
+  # The link map: what tools/packer/size_report.cpp reads.
+  -Wl,-Map=${CMAKE_BINARY_DIR}/selvatrix.map)
+
+# Called once every target exists: the show's libraries and the show itself.
+function(selvatrix_size_show_targets)
+  foreach(target platform texgen synth music content scene overlay app app_show selvatrix)
+    target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
+  endforeach()
+  target_link_options(selvatrix PRIVATE ${SELVATRIX_SIZE_LINK_OPTIONS})
+endfunction()
