@@ -61,9 +61,10 @@ void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei widt
 {
     static void (*real)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*);
     if (!real) *(void**)&real = dlsym(RTLD_NEXT, "glTexImage2D");
-    if (pixels && type == GL_UNSIGNED_BYTE)
-        note("image %d %d %016llx\n", width, height,
-             (unsigned long long)fnv(FNV_START, pixels, (size_t)width * (size_t)height * (size_t)bytesPerPixel(format)));
+    if (pixels && type == GL_UNSIGNED_BYTE) {
+        const size_t bytes = (size_t)width * (size_t)height * (size_t)bytesPerPixel(format);
+        note("image %d %d %016llx\n", width, height, (unsigned long long)fnv(FNV_START, pixels, bytes));
+    }
     real(target, level, internalFormat, width, height, border, format, type, pixels);
 }
 

@@ -212,7 +212,8 @@ int main(int argc, char** argv)
         if (priced.size() > size_t(top)) priced.resize(size_t(top));
         std::printf("\n%8s %8s  %-9s %s\n", "packed", "bytes", "part", "section");
         for (const auto& [cost, p] : priced)
-            std::printf("%8ld %8llu  %-9s %s\n", cost, (unsigned long long)p->size, p->part.c_str(), p->section.c_str());
+            std::printf("%8ld %8llu  %-9s %s\n", cost, (unsigned long long)p->size, p->part.c_str(),
+                        p->section.c_str());
     }
     return 0;
 }
