@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the show.
+# Installs what is missing for running (not the test toolchain), builds, and runs the show.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+scripts/install-deps.sh run
+# Only the show and the tool: the tests and benchmarks need what test.sh installs.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSELVATRIX_TESTS=OFF -DSELVATRIX_BENCH=OFF >/dev/null
 cmake --build build --target selvatrix selvatrix-tool
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: running the show on a virtual screen, answering its dialog with Demo"

@@ -66,6 +66,10 @@ struct ShellCalls {
 
 // The real operations (app/show/show_calls.cpp, library app_show).
 const ShellCalls& showCalls();
+// Why the real calls could not start the show (no display, no GL context,
+// a missing GL extension, full screen refused), one line for a person: what
+// is missing and what to do. Empty when nothing failed.
+const char* showFailureMessage();
 
 // The program: setup dialog, start-up, message loop, shutdown. Returns the
 // exit code: -1 when setup was cancelled or the window could not be made.
@@ -90,7 +94,11 @@ struct TimelineFrame {
 };
 TimelineFrame showTimelineFrame(uint32_t songMs);
 
-constexpr uint32_t ShowEndMs = 112000;
+// A test build of the show may end it sooner (see app/CMakeLists.txt).
+#ifndef SELVATRIX_SHOW_END_MS
+#define SELVATRIX_SHOW_END_MS 112000
+#endif
+constexpr uint32_t ShowEndMs = SELVATRIX_SHOW_END_MS;
 
 // Draws the frame for `songMs` through the calls of the running program and
 // raises quitRequested once the clock passes the end of the show.

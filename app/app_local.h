@@ -13,3 +13,9 @@ void drawLoadingIndicator(int progress);  // a white bar in window pixels
 // Fetches glActiveTextureARB and glMultiTexCoord2fARB; false when the
 // context lacks multitexture or the combine texture environment.
 bool loadMultitextureEntryPoints();
+
+// Why start-up failed, kept for showFailureMessage (app/start_failure.cpp).
+void setShowFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Records that the GL driver lacks `extension` (or, when `entryPoint` is not
+// null, names it but gives no such function); returns false.
+bool missingGlFeature(const char* extension, const char* entryPoint);

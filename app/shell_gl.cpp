@@ -56,11 +56,14 @@ bool loadMultitextureEntryPoints()
 {
     // Both extensions must be named in the extension string: loaders return
     // addresses even for functions the driver does not have.
-    if (!platformGlHasExtension("GL_ARB_multitexture") || !platformGlHasExtension("GL_ARB_texture_env_combine"))
-        return false;
+    static const char* const needed[] = {"GL_ARB_multitexture", "GL_ARB_texture_env_combine"};
+    for (const char* extension : needed)
+        if (!platformGlHasExtension(extension)) return missingGlFeature(extension, nullptr);
     ext::glActiveTextureARB =
         reinterpret_cast<PFNGLACTIVETEXTUREARBPROC>(platformGlProcAddress("glActiveTextureARB"));
     ext::glMultiTexCoord2fARB =
         reinterpret_cast<PFNGLMULTITEXCOORD2FARBPROC>(platformGlProcAddress("glMultiTexCoord2fARB"));
-    return ext::glActiveTextureARB && ext::glMultiTexCoord2fARB;
+    if (!ext::glActiveTextureARB) return missingGlFeature("GL_ARB_multitexture", "glActiveTextureARB");
+    if (!ext::glMultiTexCoord2fARB) return missingGlFeature("GL_ARB_multitexture", "glMultiTexCoord2fARB");
+    return true;
 }

@@ -99,7 +99,7 @@ bool startPlayback(Song* song)
     timing = new std::atomic<uint64_t>[size_t(output.ringBlocks)];
     for (int b = 0; b < output.ringBlocks; ++b) timing[b].store(0, std::memory_order_relaxed);
     waveBuffer = static_cast<int16_t*>(std::calloc(frames * 2, sizeof(int16_t)));
-    mixBuffer = static_cast<float*>(std::aligned_alloc(32, frames * 2 * sizeof(float)));
+    mixBuffer = static_cast<float*>(platformAlignedAlloc(32, frames * 2 * sizeof(float)));
     if (!waveBuffer || !mixBuffer) return false;
     std::memset(mixBuffer, 0, frames * 2 * sizeof(float));
     writeIndex = 0;
@@ -230,7 +230,7 @@ bool stopSong(Song* song)
         audioThread = nullptr;
     }
     // The wave buffer stays: the device keeps repeating it until closeOutput.
-    std::free(mixBuffer);
+    platformAlignedFree(mixBuffer);
     mixBuffer = nullptr;
     currentSong = nullptr;
     delete[] timing;

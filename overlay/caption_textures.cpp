@@ -5,7 +5,7 @@
 #include "overlay/overlay_local.h"
 #include "platform/platform.h"
 
-#include <GL/gl.h>
+#include "platform/gl_entry.h"
 
 #include <cstdlib>
 #include <cstring>

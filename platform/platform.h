@@ -3,13 +3,15 @@
 // Window with its GL context, the message loop, an offscreen GL context of any
 // size, GL entry points, a monotonic clock, sleep and thread priority, system
 // fonts, the looping sound ring, display modes and the setup dialog's window.
-// The SDL2/EGL/FreeType/GTK backend lives in this folder; no header above it
-// includes any of those libraries. A native backend implements the same calls.
+// Two backends implement these calls: linux/ over SDL2, EGL, FreeType and
+// GTK, and win32/ over Win32, WGL, GDI and wave-out. No header above this
+// folder includes any of their libraries.
 //
 // GL itself (1.x with GLU) is used directly by the drawing code; the two
 // multitexture entry points are reached through gl_entry.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // ---- clock, sleep, threads ----------------------------------------------
@@ -21,6 +23,11 @@ bool platformRaiseThreadPriority();      // for the calling thread; false if ref
 long platformPeakResidentKiB();          // peak resident memory of the process
 int platformCpuCount();                  // CPUs this process may run on (its affinity), at least 1
 double platformThreadCpuSeconds();       // CPU time of the calling thread, for benchmarks
+
+// Memory starting on an `alignment` boundary (a power of two); released only
+// through platformAlignedFree. Null when there is none.
+void* platformAlignedAlloc(size_t alignment, size_t size);
+void platformAlignedFree(void* block);
 
 // A thread running `run` (context); null when the system refuses one, so
 // callers need no exceptions to carry on without it.
@@ -51,6 +58,10 @@ void platformChildReport(const void* result);
 // bits per pixel, else 16, hides the cursor; false when neither mode exists or
 // the window cannot be made.
 bool platformCreateMainWindow(int width, int height, const char* title, bool fullscreen);
+// Why the last platformCreateMainWindow failed, one line for a person: what
+// is missing and what to do ("no GL context on display :0: is a GL driver
+// installed?"). Empty when it succeeded.
+const char* platformWindowFailure();
 void platformSwapBuffers();
 // Leaves full screen (restoring the display mode) and shows the cursor again.
 void platformRestoreDisplayMode();
@@ -85,8 +96,9 @@ void* platformGlProcAddress(const char* name);
 // Whole-word match in the GL extension string of the current context.
 bool platformGlHasExtension(const char* name);
 
-// Offscreen context of the given size without any window (surfaceless EGL
-// pbuffer), made current. Same GL as the window context.
+// Offscreen context of the given size that shows nothing (a surfaceless EGL
+// pbuffer; on Windows a hidden window's), made current. Same GL as the
+// window context.
 bool platformCreateOffscreenContext(int width, int height);
 void platformDestroyOffscreenContext();
 // Reads the current framebuffer as RGB, 3 bytes a pixel, top row first.
@@ -94,14 +106,16 @@ void platformReadPixelsRGB(uint8_t* rgb, int width, int height);
 
 // ---- fonts ----------------------------------------------------------------
 
-// The face names are the show's own ("ARIAL", "VERDANA"); fontconfig resolves
-// them. A height is the character cell height in pixels (ascent + descent).
+// The face names are the show's own ("ARIAL", "VERDANA"); fontconfig (on
+// Windows, GDI) resolves them. A height is the character cell height in
+// pixels (ascent + descent).
 struct FontMetrics {
     int pixelsPerEm;   // em size that makes the cell `height` pixels tall
     int baseline;      // rows from the top of the cell to the baseline
 };
 bool platformFontMetrics(const char* face, int height, FontMetrics* metrics);
-// Path of the font file the face resolves to, for messages and tests.
+// Path of the font file the face resolves to, for messages and tests; on
+// Windows the name of the face GDI chose, which GDI gives instead of a file.
 const char* platformFontFile(const char* face);
 
 // ---- anti-aliased text (the texture generator's text operator) -------------
@@ -142,6 +156,10 @@ uint64_t platformSoundPosition();                     // bytes played since the 
 void platformSoundReset();                            // stops; the position is 0 again, the ring let go
 void platformSoundClose();
 bool platformSoundIsNull();                           // the open output is the null output
+// One line when the null output stands in because no sound device opened;
+// empty when a device plays, when the null output was forced, or when a
+// driver that keeps no time (dummy, disk) was asked for by name.
+const char* platformSoundFailure();
 void platformSoundForceNull(bool force);              // tools and tests: never open a device
 
 // ---- display modes ------------------------------------------------------

@@ -4,7 +4,7 @@
 #include "scene/scene_local.h"
 #include "platform/platform.h"
 
-#include <GL/gl.h>
+#include "platform/gl_entry.h"
 
 #include <algorithm>
 

@@ -28,7 +28,8 @@ ToolArgs parseToolArgs(int argc, char** argv, const std::vector<std::string>& va
             args.options.push_back({arg, argv[++i]});
         } else if (listed(flags, arg)) {
             args.options.push_back({arg, ""});
-        } else if (arg[0] == '-' && arg[1] != '\0') {
+        } else if (arg[0] == '-' && arg[1] != '\0' && !(arg[1] >= '0' && arg[1] <= '9')) {
+            // "-1" is a (negative) number for the command to judge, not an option.
             args.error = std::string("unknown option ") + arg;
             return args;
         } else {
@@ -72,10 +73,19 @@ bool parseSize(const std::string& text, int* width, int* height)
     int w = 0, h = 0;
     char extra = 0;
     if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &extra) != 2) return false;
-    if (w < 1 || h < 1 || w > 8192 || h > 8192) return false;
+    if (w < 1 || h < 1 || w > MaxSide || h > MaxSide) return false;
     *width = w;
     *height = h;
     return true;
+}
+
+void sizeOption(ToolArgs& args, int* width, int* height)
+{
+    if (!args.error.empty() || !hasOption(args, "--size")) return;
+    const std::string text = optionText(args, "--size");
+    if (!parseSize(text, width, height))
+        args.error = "--size wants WxH with each side from 1 to " + std::to_string(MaxSide) +
+                     ", for example 1024x768, not '" + text + "'";
 }
 
 bool hasSuffix(const std::string& text, const char* suffix)

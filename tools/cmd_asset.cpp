@@ -14,12 +14,7 @@ int cmdAsset(int argc, char** argv)
     EmbeddedAsset asset;
     if (!findEmbeddedAsset(args.operands[0], &asset))
         return badArguments("asset", "no embedded asset '" + args.operands[0] + "' (see `assets`)");
-    FILE* file = std::fopen(output.c_str(), "wb");
-    bool ok = file && std::fwrite(asset.bytes, 1, asset.size, file) == asset.size;
-    if (file && std::fclose(file) != 0) ok = false;
-    if (!ok) {
-        std::fprintf(stderr, "selvatrix-tool asset: cannot write %s\n", output.c_str());
-        return 1;
-    }
+    if (!checkOutputWritable("asset", output)) return 1;
+    if (!writeFileBytes(output, asset.bytes, asset.size)) return cannotWrite("asset", output, "");
     return 0;
 }

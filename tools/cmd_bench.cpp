@@ -6,7 +6,7 @@
 #include "texgen/texgen.h"
 #include "tools/tool.h"
 
-#include <GL/gl.h>
+#include "platform/gl_entry.h"
 
 #include <cstdio>
 #include <type_traits>
@@ -58,8 +58,7 @@ int cmdBench(int argc, char** argv)
 {
     ToolArgs args = parseToolArgs(argc, argv, {"--size"});
     int width = 1024, height = 768;
-    if (args.error.empty() && hasOption(args, "--size") && !parseSize(optionText(args, "--size"), &width, &height))
-        args.error = "--size wants WxH";
+    sizeOption(args, &width, &height);
     if (args.error.empty() && !args.operands.empty()) args.error = "unexpected argument " + args.operands[0];
     if (!args.error.empty()) return badArguments("bench", args.error);
 
@@ -78,7 +77,7 @@ int cmdBench(int argc, char** argv)
     timed.playSong = timedPlaySong;
 
     if (!timed.createMainWindow(width, height, "", false) || !loadShow(timed)) {
-        std::fprintf(stderr, "selvatrix-tool bench: no offscreen GL context with the two multitexture extensions\n");
+        std::fprintf(stderr, "selvatrix-tool bench: %s\n", offscreenShowFailure());
         return 1;
     }
     const double start = platformSeconds();

@@ -5,7 +5,7 @@
 #include "platform/platform.h"
 #include "tools/tool.h"
 
-#include <GL/gl.h>
+#include "platform/gl_entry.h"
 
 #include <cstdio>
 
@@ -16,9 +16,10 @@ int cmdCredits(int argc, char** argv)
     if (args.error.empty() && directory.empty()) args.error = "-o DIR is required";
     if (args.error.empty() && !args.operands.empty()) args.error = "unexpected argument " + args.operands[0];
     if (!args.error.empty()) return badArguments("credits", args.error);
+    if (!checkOutputWritable("credits", directory + "/page1.png")) return 1;
 
     if (!platformCreateOffscreenContext(64, 64)) {
-        std::fprintf(stderr, "selvatrix-tool credits: no offscreen GL context\n");
+        std::fprintf(stderr, "selvatrix-tool credits: no offscreen GL context (Mesa's surfaceless EGL): is libegl-mesa0 installed?\n");
         return 1;
     }
     buildCreditsTextures(nullptr);

@@ -17,6 +17,7 @@ int cmdPatch(int argc, char** argv)
     if (args.error.empty() && !isSamplePath(output)) args.error = "-o FILE.raw or -o FILE.wav is needed";
     if (args.error.empty() && !args.operands.empty()) args.error = "unexpected argument " + args.operands[0];
     if (!args.error.empty()) return badArguments("patch", args.error);
+    if (!checkOutputWritable("patch", output)) return 1;
 
     FILE* file = std::fopen(input.c_str(), "rb");
     if (!file) {

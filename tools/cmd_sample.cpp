@@ -24,6 +24,7 @@ int cmdSample(int argc, char** argv)
     const std::string output = optionText(args, "-o");
     if (args.error.empty() && !isSamplePath(output)) args.error = "-o FILE.wav or -o FILE.raw is needed";
     if (!args.error.empty()) return badArguments("sample", args.error);
+    if (!checkOutputWritable("sample", output)) return 1;
 
     resetSegmentCursor();
     setMemoryFileSource(nullptr, 0);

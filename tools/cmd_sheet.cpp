@@ -2,6 +2,7 @@
 // A review sheet of the show: frames rendered offscreen in clock order (so
 // GL state carries from frame to frame as in the show), ten to a row, each
 // with its song clock under it.
+#include "app/app.h"
 #include "tools/tool.h"
 
 #include <algorithm>
@@ -12,11 +13,11 @@ int cmdSheet(int argc, char** argv)
 {
     ToolArgs args = parseToolArgs(argc, argv, {"--size", "-o", "--from", "--to", "--step"});
     int width = 256, height = 192;
-    if (args.error.empty() && hasOption(args, "--size") && !parseSize(optionText(args, "--size"), &width, &height))
-        args.error = "--size wants WxH, for example 256x192";
-    const long from = optionInteger(args, "--from", 7000, 0, 200000);
-    const long to = optionInteger(args, "--to", 112000, 0, 200000);
-    const long step = optionInteger(args, "--step", 1000, 1, 200000);
+    sizeOption(args, &width, &height);
+    // Frames within the show: past its end the timeline draws nothing.
+    const long from = optionInteger(args, "--from", 7000, 0, LastShowFrameMs);
+    const long to = optionInteger(args, "--to", ShowEndMs, 0, LastShowFrameMs);
+    const long step = optionInteger(args, "--step", 1000, 1, LastShowFrameMs);
     const std::string output = optionText(args, "-o");
     if (args.error.empty() && !hasSuffix(output, ".png")) args.error = "-o wants a .png file";
     if (args.error.empty() && to < from) args.error = "--to comes before --from";
@@ -25,9 +26,10 @@ int cmdSheet(int argc, char** argv)
     if (args.error.empty() && frames * long(width) * long(height) > 400L * 1024 * 1024 / 3)
         args.error = "the sheet would be too large; use a smaller --size or a larger --step";
     if (!args.error.empty()) return badArguments("sheet", args.error);
+    if (!checkOutputWritable("sheet", output)) return 1;
 
     if (!startShowOffscreen(width, height, false)) {
-        std::fprintf(stderr, "selvatrix-tool sheet: no offscreen GL context with the two multitexture extensions\n");
+        std::fprintf(stderr, "selvatrix-tool sheet: %s\n", offscreenShowFailure());
         return 1;
     }
     const int columns = int(std::min<long>(frames, 10));

@@ -1,5 +1,6 @@
 // selvatrix-tool song -o FILE [--seconds S] [--clock FILE.csv] [--source FILE.txt]
 //                     [--channels LIST] [--instruments LIST]
+// Once through by default: to the block where the song would start again.
 #include "music/music.h"
 #include "tools/tool.h"
 
@@ -11,7 +12,8 @@ int cmdSong(int argc, char** argv)
 {
     ToolArgs args = parseToolArgs(argc, argv, {"-o", "--seconds", "--clock", "--source", "--channels", "--instruments"});
     const std::string output = optionText(args, "-o");
-    double seconds = 120.0;
+    const std::string clockPath = optionText(args, "--clock");
+    double seconds = 0.0;
     if (args.error.empty() && hasOption(args, "--seconds")) {
         const std::string text = optionText(args, "--seconds");
         char* end = nullptr;
@@ -30,6 +32,8 @@ int cmdSong(int argc, char** argv)
         args.error = "-o wants a .wav or .raw file";
     if (args.error.empty() && !args.operands.empty()) args.error = "unexpected argument " + args.operands[0];
     if (!args.error.empty()) return badArguments("song", args.error);
+    if (!checkOutputWritable("song", output) || (!clockPath.empty() && !checkOutputWritable("song", clockPath)))
+        return 1;
 
     std::string error = "the embedded song does not load";
     Song* song = hasOption(args, "--source") ? loadSongSource(optionText(args, "--source"), &error) : loadEmbeddedSong();
@@ -38,9 +42,9 @@ int cmdSong(int argc, char** argv)
         return 1;
     }
     keepSongStem(song, stem);
-    // Whole blocks, enough to cover the time asked for (884 frames at 44100 Hz).
-    const long blocks = long(std::ceil(seconds * 44100.0 / 884.0));
-    const int code = renderSongFile("song", song, blocks, output, optionText(args, "--clock"));
+    // Whole blocks, enough to cover the time asked for (884 frames at 44100 Hz); 0 to the song's end.
+    const long blocks = seconds > 0.0 ? long(std::ceil(seconds * 44100.0 / 884.0)) : 0;
+    const int code = renderSongFile("song", song, blocks, output, clockPath);
     freeSong(song);
     return code;
 }

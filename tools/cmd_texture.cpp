@@ -19,10 +19,7 @@ bool writeTextureRaw(const std::string& path, const uint32_t* image)
     std::vector<uint8_t> bytes(TextureBytes);
     for (int p = 0; p < TexturePixels; ++p)   // little-endian whatever the host
         for (int b = 0; b < 4; ++b) bytes[size_t(4 * p + b)] = uint8_t(image[p] >> (8 * b));
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+    return writeFileBytes(path, bytes.data(), bytes.size());
 }
 
 static int writeRawOutput(const uint8_t* script, uint32_t size, const std::string& output, bool mirror)
@@ -67,6 +64,7 @@ int cmdTexture(int argc, char** argv)
     if (args.error.empty() && !isTextureOutputName(output) && !hasSuffix(output, ".raw"))
         args.error = "-o wants a .png, .raw, .ptx.txt or .bin file";
     if (!args.error.empty()) return badArguments("texture", args.error);
+    if (!checkOutputWritable("texture", output)) return 1;
     const bool mirror = hasOption(args, "--mirror");
 
     std::vector<uint8_t> loaded;

@@ -1,14 +1,14 @@
-// selvatrix-tool textures -o DIR [--mirror]: every texture of the directory
-// as DIR/NAME.png, and DIR/contact-sheet.png with each one tiled 2 x 2 (a
-// seam shows at once) and its name under it.
+// selvatrix-tool textures -o DIR [--mirror] [--raw]: every texture of the
+// directory as DIR/NAME.png, and DIR/contact-sheet.png with each one tiled
+// 2 x 2 (a seam shows at once) and its name under it; with --raw, each as
+// DIR/NAME.raw, the image's 262144 bytes exactly, and no sheet.
 #include "content/content.h"
 #include "tools/tool.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 constexpr int SheetColumns = 5;
@@ -27,16 +27,20 @@ void placeTile(std::vector<uint8_t>& sheet, int sheetWidth, const std::vector<ui
 
 int cmdTextures(int argc, char** argv)
 {
-    ToolArgs args = parseToolArgs(argc, argv, {"-o"}, {"--mirror"});
+    ToolArgs args = parseToolArgs(argc, argv, {"-o"}, {"--mirror", "--raw"});
     const std::string dir = optionText(args, "-o");
     const bool mirror = hasOption(args, "--mirror");
+    const bool raw = hasOption(args, "--raw");
     if (args.error.empty() && dir.empty()) args.error = "-o DIR is required";
     if (args.error.empty() && !args.operands.empty()) args.error = "unexpected argument " + args.operands[0];
     if (!args.error.empty()) return badArguments("textures", args.error);
-    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "selvatrix-tool textures: cannot make %s: %s\n", dir.c_str(), std::strerror(errno));
+    std::error_code made;
+    std::filesystem::create_directory(dir, made);
+    if (made) {
+        std::fprintf(stderr, "selvatrix-tool textures: cannot make %s: %s\n", dir.c_str(), made.message().c_str());
         return 1;
     }
+    if (!checkOutputWritable("textures", dir + "/contact-sheet.png")) return 1;
 
     std::vector<const AssetEntry*> rows;
     for (const AssetEntry& row : textureDirectory.rows)
@@ -61,6 +65,14 @@ int cmdTextures(int argc, char** argv)
         const bool mirrored = mirror && isMirroredTextureName(name);
         if (mirrored) mirrorTextureRows(image.data());
         const std::string stem = name.substr(0, name.rfind('.'));
+        if (raw) {
+            const std::string path = dir + "/" + stem + ".raw";
+            if (!writeTextureRaw(path, image.data())) {
+                std::fprintf(stderr, "selvatrix-tool textures: cannot write %s\n", path.c_str());
+                return 1;
+            }
+            continue;
+        }
         const std::string path = dir + "/" + stem + ".png";
         const std::vector<uint8_t> single = textureImageRGB(image.data(), 1);
         if (!writePngRGB(path, single.data(), TextureSize, TextureSize)) {
@@ -72,6 +84,10 @@ int cmdTextures(int argc, char** argv)
         placeTile(sheet, sheetWidth, textureImageRGB(image.data(), 2), left, top);
         const std::string label = mirrored ? name + " (mirrored)" : name;
         drawLabel(sheet.data(), sheetWidth, sheetHeight, left, top + Cell + 6, label, LabelScale, 230, 230, 230);
+    }
+    if (raw) {
+        std::printf("%zu textures in %s\n", rows.size() - size_t(failures), dir.c_str());
+        return failures ? 1 : 0;
     }
     const std::string sheetPath = dir + "/contact-sheet.png";
     if (!writePngRGB(sheetPath, sheet.data(), sheetWidth, sheetHeight)) {

@@ -12,6 +12,7 @@ int cmdXm(int argc, char** argv)
     if (args.error.empty() && !hasSuffix(output, ".xm")) args.error = "-o wants a .xm file";
     if (args.error.empty() && !args.operands.empty()) args.error = "unexpected argument " + args.operands[0];
     if (!args.error.empty()) return badArguments("xm", args.error);
+    if (!checkOutputWritable("xm", output)) return 1;
 
     std::vector<uint8_t> stream;
     if (!input.empty() && !readFileBytes(input, &stream)) {
@@ -26,12 +27,6 @@ int cmdXm(int argc, char** argv)
     std::vector<uint8_t> xm;
     exportXm(song, &xm);
     freeSong(song);
-    FILE* f = std::fopen(output.c_str(), "wb");
-    const bool ok = f && std::fwrite(xm.data(), 1, xm.size(), f) == xm.size();
-    if (f && std::fclose(f) != 0) return 1;
-    if (!ok) {
-        std::fprintf(stderr, "selvatrix-tool xm: cannot write %s\n", output.c_str());
-        return 1;
-    }
+    if (!writeFileBytes(output, xm.data(), xm.size())) return cannotWrite("xm", output, "");
     return 0;
 }

@@ -6,14 +6,23 @@
 #include "platform/platform.h"
 #include "tools/tool.h"
 
-#include <GL/gl.h>
+#include "platform/gl_entry.h"
 
 static uint32_t offscreenSongMs;
 static bool offscreenMusic;
 
+static bool offscreenContextFailed;
+
 static bool createOffscreenWindow(int width, int height, const char*, bool)
 {
-    return platformCreateOffscreenContext(width, height);
+    offscreenContextFailed = !platformCreateOffscreenContext(width, height);
+    return !offscreenContextFailed;
+}
+
+const char* offscreenShowFailure()
+{
+    if (offscreenContextFailed) return "no offscreen GL context (Mesa's surfaceless EGL): is libegl-mesa0 installed?";
+    return *showFailureMessage() ? showFailureMessage() : "the show's start-up failed offscreen";
 }
 
 static bool alwaysPaint(PlatformMessage* message)

@@ -7,14 +7,17 @@
 
 bool writePngRGB(const std::string& path, const uint8_t* rgb, int width, int height)
 {
+    OutputFile file;
+    std::string reason;
+    if (!openOutputFile(path, &file, &reason)) return false;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = png_uint_32(width);
     image.height = png_uint_32(height);
     image.format = PNG_FORMAT_RGB;
-    bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgb, width * 3, nullptr) != 0;
+    const bool written = png_image_write_to_file(&image, file.temporary.c_str(), 0, rgb, width * 3, nullptr) != 0;
     png_image_free(&image);
-    return ok;
+    return closeOutputFile(&file, written, &reason);
 }
 
 bool readPngRGB(const std::string& path, std::vector<uint8_t>* rgb, int* width, int* height)

@@ -1,35 +1,32 @@
 #include "tools/sample_file.h"
 #include "tools/tool.h"
-
-#include <sndfile.h>
+#include "tools/wav_file.h"
 
 #include <cstdio>
+#include <vector>
 
 bool isSamplePath(const std::string& path) { return hasSuffix(path, ".wav") || hasSuffix(path, ".raw"); }
 
 static bool writeRaw(const std::string& path, const int16_t* points, uint32_t count)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool ok = true;
-    for (uint32_t i = 0; i < count && ok; ++i) {
+    std::vector<uint8_t> bytes(size_t(count) * 2);
+    for (uint32_t i = 0; i < count; ++i) {   // little-endian whatever the host
         const uint16_t v = uint16_t(points[i]);
-        const uint8_t bytes[2] = {uint8_t(v), uint8_t(v >> 8)};
-        ok = std::fwrite(bytes, 1, 2, file) == 2;
+        bytes[2 * i] = uint8_t(v);
+        bytes[2 * i + 1] = uint8_t(v >> 8);
     }
-    return std::fclose(file) == 0 && ok;
+    return writeFileBytes(path, bytes.data(), bytes.size());
 }
 
 static bool writeWav(const std::string& path, const int16_t* points, uint32_t count)
 {
-    SF_INFO info = {};
-    info.samplerate = 44100;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!file) return false;
-    const sf_count_t written = sf_write_short(file, points, sf_count_t(count));
-    return sf_close(file) == 0 && written == sf_count_t(count);
+    OutputFile output;
+    std::string reason;
+    if (!openOutputFile(path, &output, &reason)) return false;
+    WavWriter* wav = openWavWriter(output.temporary, 1, 44100);
+    bool written = wav && writeWavFrames(wav, points, long(count));
+    if (wav && !closeWavWriter(wav)) written = false;
+    return closeOutputFile(&output, written, &reason);
 }
 
 bool writeSamplePoints(const std::string& path, const int16_t* points, uint32_t count, std::string* error)

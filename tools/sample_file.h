@@ -1,4 +1,4 @@
-// Writing mono 16-bit sample points: .wav (44100 Hz, through libsndfile) or
+// Writing mono 16-bit sample points: .wav (44100 Hz) or
 // .raw (little-endian points as they are).
 #pragma once
 

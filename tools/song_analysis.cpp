@@ -134,7 +134,7 @@ void lowBandEnergy(const SongPcm& pcm, int side, double cutoffHz, double* low, d
     struct Biquad {
         double b0, b1, b2, a1, a2, z1 = 0, z2 = 0;
     } stages[4];
-    const double k = std::tan(M_PI * cutoffHz / SongPcm::Rate);
+    const double k = std::tan(3.14159265358979323846 * cutoffHz / SongPcm::Rate);
     for (int s = 0; s < 4; ++s) {
         const double norm = 1.0 / (1.0 + k / qs[s] + k * k);
         stages[s] = {k * k * norm, 2.0 * k * k * norm, k * k * norm, 2.0 * (k * k - 1.0) * norm,

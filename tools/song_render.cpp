@@ -3,8 +3,7 @@
 #include "music/music.h"
 #include "synth/synth.h"
 #include "tools/tool.h"
-
-#include <sndfile.h>
+#include "tools/wav_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -42,46 +41,69 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>* bytes)
     return ok;
 }
 
+bool endsSong(const Song* song, const SongBlock& previous, const SongBlock& block)
+{
+    const int last = song->songLength - 1;
+    if (previous.order != last) return false;
+    // Back to an earlier entry; with a single entry, back to an earlier row of it.
+    return block.order < previous.order || (last == 0 && block.row < previous.row);
+}
+
 int renderSongFile(const char* command, Song* song, long blocks, const std::string& output,
                    const std::string& clockPath)
 {
     const int rate = 44100;
+    // Both outputs are made before anything is rendered, and neither is left half written.
+    OutputFile soundFile, clockFile;
+    std::string reason;
+    if (!openOutputFile(output, &soundFile, &reason)) return cannotWrite(command, output, reason);
+    if (!clockPath.empty() && !openOutputFile(clockPath, &clockFile, &reason)) {
+        std::string ignored;
+        closeOutputFile(&soundFile, false, &ignored);
+        return cannotWrite(command, clockPath, reason);
+    }
     if (!startOfflineRender(song, rate)) {
+        closeOutputFile(&soundFile, false, &reason);
+        if (!clockPath.empty()) closeOutputFile(&clockFile, false, &reason);
         std::fprintf(stderr, "selvatrix-tool %s: the song cannot be played\n", command);
         return 1;
     }
     const bool wav = hasSuffix(output, ".wav");
-    SNDFILE* sound = nullptr;
+    WavWriter* sound = nullptr;
     FILE* raw = nullptr;
     if (wav) {
-        SF_INFO info{};
-        info.samplerate = rate;
-        info.channels = 2;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        sound = sf_open(output.c_str(), SFM_WRITE, &info);
+        sound = openWavWriter(soundFile.temporary, 2, rate);
     } else {
-        raw = std::fopen(output.c_str(), "wb");
+        raw = std::fopen(soundFile.temporary.c_str(), "wb");
     }
-    FILE* clock = clockPath.empty() ? nullptr : std::fopen(clockPath.c_str(), "w");
-    bool ok = (wav ? sound != nullptr : raw != nullptr) && (clockPath.empty() || clock);
-    SongBlock block{};
-    for (long b = 0; ok && b < blocks; ++b) {
-        ok = renderNextBlock(&block);
-        if (!ok) break;
+    // Binary: the lines end in \n on every system.
+    FILE* clock = clockPath.empty() ? nullptr : std::fopen(clockFile.temporary.c_str(), "wb");
+    bool soundOk = wav ? sound != nullptr : raw != nullptr;
+    bool clockOk = clockPath.empty() || clock;
+    const bool toTheEnd = blocks <= 0;
+    const long limit = toTheEnd ? MaxSongFileBlocks : blocks;
+    SongBlock block{}, previous{};
+    for (long b = 0; soundOk && clockOk && b < limit; ++b) {
+        soundOk = renderNextBlock(&block);
+        if (!soundOk) break;
         if (wav)
-            ok = sf_writef_short(sound, block.pcm, block.frames) == block.frames;
+            soundOk = writeWavFrames(sound, block.pcm, block.frames);
         else
-            ok = std::fwrite(block.pcm, 4, size_t(block.frames), raw) == size_t(block.frames);
-        if (clock) ok = ok && std::fprintf(clock, "%ld,%d,%d,%d\n", b, block.timeMs, block.order, block.row) > 0;
+            soundOk = std::fwrite(block.pcm, 4, size_t(block.frames), raw) == size_t(block.frames);
+        if (clock) clockOk = std::fprintf(clock, "%ld,%d,%d,%d\n", b, block.timeMs, block.order, block.row) > 0;
+        if (toTheEnd && b > 0 && endsSong(song, previous, block)) break;
+        previous = block;
     }
     stopSong(song);
-    if (sound && sf_close(sound) != 0) ok = false;
-    if (raw && std::fclose(raw) != 0) ok = false;
-    if (clock && std::fclose(clock) != 0) ok = false;
-    if (!ok) {
-        std::fprintf(stderr, "selvatrix-tool %s: cannot write %s%s%s\n", command, output.c_str(),
-                     clockPath.empty() ? "" : " or ", clockPath.c_str());
-        return 1;
-    }
+    if (sound && !closeWavWriter(sound)) soundOk = false;
+    if (raw && std::fclose(raw) != 0) soundOk = false;
+    if (clock && std::fclose(clock) != 0) clockOk = false;
+    // Into place only when both are whole; otherwise both temporaries go.
+    const bool whole = soundOk && clockOk;
+    std::string soundReason, clockReason;
+    const bool soundPlaced = closeOutputFile(&soundFile, whole, &soundReason);
+    const bool clockPlaced = clockPath.empty() || closeOutputFile(&clockFile, whole, &clockReason);
+    if (!soundOk || (whole && !soundPlaced)) return cannotWrite(command, output, soundReason);
+    if (!clockOk || !clockPlaced) return cannotWrite(command, clockPath, clockReason);
     return 0;
 }

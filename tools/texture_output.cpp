@@ -3,7 +3,9 @@
 #include "tools/contentc/contentc.h"
 #include "tools/tool.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 bool renderTextureScript(const uint8_t* script, uint32_t size, std::vector<uint32_t>* image, std::string* error)
 {
@@ -18,7 +20,7 @@ bool compileTextureFile(const std::string& path, std::vector<uint8_t>* script)
 {
     std::string text;
     if (!readWholeFile(path, &text)) {
-        std::fprintf(stderr, "%s: cannot read the file\n", path.c_str());
+        std::fprintf(stderr, "selvatrix-tool texture: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
         return false;
     }
     Diagnostics diag;   // echoes every problem to stderr
@@ -32,10 +34,7 @@ bool isTextureOutputName(const std::string& output)
 
 static bool writeBytes(const std::string& path, const void* data, size_t size)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    bool ok = file && std::fwrite(data, 1, size, file) == size;
-    if (file && std::fclose(file) != 0) ok = false;
-    return ok;
+    return writeFileBytes(path, data, size);
 }
 
 int writeTextureOutput(const char* command, const uint8_t* script, uint32_t size, const std::string& output,

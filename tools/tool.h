@@ -13,6 +13,7 @@ struct ToolCommand {
     const char* usage;     // arguments, as shown by --help
     const char* summary;   // one line
     int (*run)(int argc, char** argv);
+    const char* options;   // one line per option with its default, for COMMAND --help; may be null
 };
 extern const ToolCommand toolCommands[];
 extern const int toolCommandCount;
@@ -30,10 +31,65 @@ bool hasOption(const ToolArgs& args, const char* name);
 std::string optionText(const ToolArgs& args, const char* name, const std::string& fallback = "");
 // Integer option within [min, max]; records an error and returns fallback when malformed.
 long optionInteger(ToolArgs& args, const char* name, long fallback, long min, long max);
-// "WxH" with both in [1, 8192].
+// "WxH" with both in [1, MaxSide].
+constexpr int MaxSide = 8192;
 bool parseSize(const std::string& text, int* width, int* height);
+// --size WxH, when given, into width and height; records the error, with the limits, when not.
+void sizeOption(ToolArgs& args, int* width, int* height);
 // Prints "selvatrix-tool COMMAND: message" and the command's usage; returns 2.
 int badArguments(const char* command, const std::string& message);
+
+// ---- output files ------------------------------------------------------------
+
+// Files the tool writes appear whole or not at all: each is written under a
+// temporary name beside it and renamed into place once complete; a failure,
+// or an interrupt (Ctrl-C, SIGTERM, SIGHUP), removes the temporary.
+struct OutputFile {
+    std::string path;        // where the file goes
+    std::string temporary;   // what is written meanwhile; empty once closed
+    int slot;                // its entry among the files an interrupt removes
+};
+// Makes the temporary beside `path`, which proves the directory is there and
+// writable; false with the reason.
+bool openOutputFile(const std::string& path, OutputFile* file, std::string* reason);
+// Renames the temporary into place when `written`, else removes it; true
+// when the file is in place, false with the reason when the rename failed.
+bool closeOutputFile(OutputFile* file, bool written, std::string* reason);
+// Before any work is done: true when `path` can be written; otherwise prints
+// "selvatrix-tool COMMAND: cannot write PATH: reason" and gives false.
+bool checkOutputWritable(const char* command, const std::string& path);
+// `size` bytes as the whole file at `path`, through a temporary.
+bool writeFileBytes(const std::string& path, const void* data, size_t size);
+// Prints "selvatrix-tool COMMAND: cannot write PATH: reason" (the reason may be empty); returns 1.
+int cannotWrite(const char* command, const std::string& path, const std::string& reason);
+// A scratch file in $TMPDIR (else /tmp) ending in `suffix`, removed by
+// removeScratchFile or by an interrupt.
+bool makeScratchFile(const char* suffix, std::string* path, int* slot);
+void removeScratchFile(const std::string& path, int slot);
+// The tool's main calls this first: interrupts remove the registered files
+// before the tool ends by its signal, and SIGPIPE is ignored, so a reader
+// that went away is a write error to report.
+void installToolSignalHandlers();
+// A command that can stop early and keep what it did (video) turns this on
+// and polls toolInterrupted: the first interrupt only raises the flag, a
+// second one ends the tool at once.
+void setInterruptStopsGently(bool gently);
+bool toolInterrupted();
+
+// Progress of long work on standard error: on a terminal a bar redrawn in
+// place (done, rate, time left), otherwise one plain line at every tenth.
+struct Progress {
+    const char* command;
+    const char* unit;     // "frames"
+    long total;
+    double started;       // platformSeconds at the start
+    double lastShown;     // when the bar was last drawn; negative before the first
+    int tenthsShown;      // the last tenth a plain line was written for
+    bool terminal;        // standard error is a terminal
+};
+void startProgress(Progress* progress, const char* command, const char* unit, long total);
+void showProgress(Progress* progress, long done);
+void endProgress(Progress* progress);   // ends the bar's line
 
 // PNG output (libpng). RGB, 3 bytes a pixel, top row first.
 bool writePngRGB(const std::string& path, const uint8_t* rgb, int width, int height);
@@ -47,9 +103,14 @@ struct ShellCalls;
 // (or, withMusic, from the player on its silent output).
 ShellCalls offscreenShellCalls(bool withMusic);
 void setOffscreenSongMs(uint32_t songMs);
+// The clock of the show's last frame, at the latest: the first clock past
+// its end, which a block of song clock (at most 20 ms) brings.
+constexpr long LastShowFrameMs = 112000 + 20;
 // Runs the show's whole start-up into an offscreen context of the given size
 // (title and loading drawn, music loaded and started on a silent output).
 bool startShowOffscreen(int width, int height, bool withMusic);
+// Why startShowOffscreen failed: no offscreen context, or what the GL lacks.
+const char* offscreenShowFailure();
 // Draws the show's frame for a song clock value and reads it back as RGB.
 void renderShowFrame(uint32_t songMs, std::vector<uint8_t>* rgb);
 
@@ -116,12 +177,25 @@ Song* loadSongStream(const std::vector<uint8_t>& stream);
 bool readFileBytes(const std::string& path, std::vector<uint8_t>* bytes);
 // Renders `blocks` blocks of `song` offline from playSong's reset state into
 // a .wav (16-bit stereo, libsndfile) or .raw file, and, when `clockPath` is
-// not empty, one "block,timeMs,order,row" line per block. Returns the exit code.
+// not empty, one "block,timeMs,order,row" line per block. With `blocks` 0 it
+// stops at the song's end: the block in which the order position goes back
+// from the last entry (where the song would start again; for a song of one
+// entry, where its row goes back), at most MaxSongFileBlocks. Both files are made before rendering and appear only
+// whole. Returns the exit code.
+constexpr long MaxSongFileBlocks = 600L * 44100 / 884;   // ten minutes
+struct SongBlock;
+// The song's end, as renderSongFile finds it: `block` follows `previous`.
+bool endsSong(const Song* song, const SongBlock& previous, const SongBlock& block);
 int renderSongFile(const char* command, Song* song, long blocks, const std::string& output,
                    const std::string& clockPath);
 // The song as a standard Extended Module file (row-major patterns,
 // instruments with their 16-bit samples delta-coded).
 void exportXm(const Song* song, std::vector<uint8_t>* bytes);
+// The module stream (sample data included) of an Extended Module file with
+// 64-row patterns and linear frequencies, as `xm` writes it; false with the
+// reason for anything else.
+bool isXmFile(const std::vector<uint8_t>& bytes);
+bool streamFromXm(const std::vector<uint8_t>& xm, std::vector<uint8_t>* stream, std::string* error);
 // A dense 16-channel module stream (sample data included) for benchmarks.
 std::vector<uint8_t> denseSongStream();
 // A song source text (content/song layout) compiled and loaded as the show

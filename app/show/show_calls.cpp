@@ -1,6 +1,7 @@
 // The shell's calls as the show makes them: the real subsystems and platform.
 #include "app/app.h"
 #include "app/app_local.h"
+#include "app/show/show_local.h"
 #include "music/music.h"
 #include "overlay/overlay.h"
 #include "platform/platform.h"
@@ -11,7 +12,7 @@ const ShellCalls& showCalls()
 {
     static const ShellCalls calls = {
         .runSetupDialog = runSetupDialog,
-        .createMainWindow = platformCreateMainWindow,
+        .createMainWindow = createMainWindowSayingWhy,
         .getMessage = platformGetMessage,
         .postQuitMessage = platformPostQuitMessage,
         .swapBuffers = platformSwapBuffers,
@@ -24,7 +25,7 @@ const ShellCalls& showCalls()
         .createGlowTexture = createGlowTexture,
         .setupWorld = setupWorld,
         .setFileCallbacks = [] { setFileCallbacks(memoryFileOpen, memoryFileClose, memoryFileRead, memoryFileSeek); },
-        .openOutput = openOutput,
+        .openOutput = openOutputSayingWhy,
         .loadSong = [] { return loadSong(synthSampleCallback); },
         .playSong = playSong,
         .getSongTime = getSongTime,

@@ -4,7 +4,7 @@
 #include "platform/platform.h"
 #include "support/support.h"
 
-#include <GL/gl.h>
+#include "platform/gl_entry.h"
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -13,14 +13,15 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# start_xvfb WxH [DEPTH]: starts a private Xvfb (24 bits deep unless told)
-# on a display it picks itself (race-free with other tests starting theirs)
-# and exports DISPLAY.
+# start_xvfb WxH [DEPTH [XVFB ARGUMENTS...]]: starts a private Xvfb (24 bits
+# deep unless told) on a display it picks itself (race-free with other tests
+# starting theirs) and exports DISPLAY.
 start_xvfb() {
   local size=$1 depth=${2:-24} n=""
+  shift; [ $# -gt 0 ] && shift
   # Everything the scripts start belongs on this screen, not on a desktop's Wayland display.
   unset WAYLAND_DISPLAY
-  Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp "$@" 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     n=$(cat "$scratch/display" 2>/dev/null || true)
@@ -33,6 +34,18 @@ start_xvfb() {
   done
   cat "$scratch/xvfb.log" >&2
   fail "Xvfb did not start"
+}
+
+# stop_xvfb: ends the Xvfb this script started.
+stop_xvfb() {
+  kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null || true; xvfb_pid=""
+}
+
+# one_line FILE TEXT WHAT: FILE holds exactly one line, and it starts with TEXT.
+one_line() {
+  local file=$1 text=$2 what=$3
+  [ "$(wc -l <"$file")" = 1 ] && [ "$(head -c ${#text} "$file")" = "$text" ] ||
+    fail "$what: wanted the one line '$text...', got: $(cat "$file")"
 }
 
 screen_size() { xdotool getdisplaygeometry | tr ' ' 'x'; }

@@ -19,4 +19,5 @@ wait_exit "$pid" 400
 elapsed=$(( $(date +%s) - started ))
 [ "$code" = 0 ] || fail "exit code $code, wanted 0"
 [ "$elapsed" -ge 115 ] && [ "$elapsed" -le 200 ] || fail "the show ended after $elapsed s, wanted about 118 s of music"
-echo "ok: silent null output, ended by itself with 0 after $elapsed s"
+one_line "$scratch/show.log" "selvatrix: no sound device: playing silently" "the show's messages"
+echo "ok: silent null output, ended by itself with 0 after $elapsed s, said so once"

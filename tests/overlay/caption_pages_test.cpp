@@ -124,15 +124,22 @@ TEST(MonoText, CaptionFaceResolvesToVerdanaOrItsStandIn)
         const char* file;   // lower case
         int pixelsPerEm, baseline;   // at height 50
     } known[] = {{"dejavusans.ttf", 43, 40}, {"verdana.ttf", 41, 41}};
+    FontMetrics metrics{};
+    ASSERT_TRUE(platformFontMetrics(CaptionFace, 50, &metrics));
+    const Known* face = nullptr;
+#ifdef _WIN32
+    // GDI names the face it was asked for, not the file it chose: the metrics tell.
+    for (const Known& k : known)
+        if (metrics.pixelsPerEm == k.pixelsPerEm && metrics.baseline == k.baseline) face = &k;
+    ASSERT_NE(face, nullptr) << "em " << metrics.pixelsPerEm << ", baseline " << metrics.baseline;
+#else
     std::string file = platformFontFile(CaptionFace);
     file = file.substr(file.find_last_of('/') + 1);
     for (char& c : file) c = char(std::tolower(static_cast<unsigned char>(c)));
-    const Known* face = nullptr;
     for (const Known& k : known)
         if (file == k.file) face = &k;
     ASSERT_NE(face, nullptr) << "\"" << CaptionFace << "\" resolved to " << platformFontFile(CaptionFace);
-    FontMetrics metrics{};
-    ASSERT_TRUE(platformFontMetrics(CaptionFace, 50, &metrics));
+#endif
     EXPECT_EQ(metrics.pixelsPerEm, face->pixelsPerEm);
     EXPECT_EQ(metrics.baseline, face->baseline);
 }

@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "support/support.h"
 
-#include <GL/gl.h>
+#include "platform/gl_entry.h"
 
 #include <algorithm>
 

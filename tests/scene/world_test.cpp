@@ -5,7 +5,7 @@
 #include "scene_test_support.h"
 #include "support/support.h"
 
-#include <GL/gl.h>
+#include "platform/gl_entry.h"
 #include <gtest/gtest.h>
 
 namespace {

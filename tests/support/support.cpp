@@ -2,9 +2,15 @@
 #include "platform/platform.h"
 #include "tools/tool.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#ifdef _WIN32
+#include <random>
+#else
 #include <unistd.h>
+#endif
 
 static std::string environmentOr(const char* name, const char* fallback)
 {
@@ -22,11 +28,45 @@ std::string binaryPath(const std::string& relative)
     return environmentOr("SELVATRIX_BINARY_DIR", ".") + "/" + relative;
 }
 
+// Every scratch directory this process made, removed with its contents when it exits.
+static std::vector<std::string>& scratchDirs()
+{
+    static std::vector<std::string> dirs;
+    return dirs;
+}
+
+static void removeScratchDirs()
+{
+    for (const std::string& dir : scratchDirs()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+}
+
+static std::string rememberScratchDir(const std::string& dir)
+{
+    if (scratchDirs().empty()) std::atexit(removeScratchDirs);
+    scratchDirs().push_back(dir);
+    return dir;
+}
+
 std::string makeScratchDir()
 {
+#ifdef _WIN32
+    // No mkdtemp: a random name under the system's temporary folder, made only if new.
+    std::random_device random;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path dir = base / ("selvatrix-test-" + std::to_string(random()));
+        std::error_code error;
+        if (std::filesystem::create_directory(dir, error)) return rememberScratchDir(dir.string());
+    }
+    return base.string();
+#else
     char pattern[] = "/tmp/selvatrix-test-XXXXXX";
     const char* dir = mkdtemp(pattern);
-    return dir ? dir : "/tmp";
+    return dir ? rememberScratchDir(dir) : "/tmp";
+#endif
 }
 
 bool useOffscreenGl(int width, int height)
@@ -36,18 +76,21 @@ bool useOffscreenGl(int width, int height)
     return answer == 1;
 }
 
-GoldenComparison compareWithGolden(const std::string& name, const std::vector<uint8_t>& rgb, int width, int height,
-                                   int tolerance, int allowedPixels)
+// Counts the pixels of `rgb` that differ from the golden at `path` by more
+// than `tolerance` in any channel; -1 when it cannot be read or differs in size.
+static int differingPixels(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
+                           int tolerance, std::string* problem)
 {
-    const std::string path = sourcePath("tests/golden/" + name + ".png");
-    if (environmentOr("SELVATRIX_UPDATE_GOLDEN", "") == "1") {
-        bool written = writePngRGB(path, rgb.data(), width, height);
-        return {written, 0, written ? "stored " + path : "cannot write " + path};
-    }
     std::vector<uint8_t> golden;
     int w = 0, h = 0;
-    if (!readPngRGB(path, &golden, &w, &h)) return {false, -1, "cannot read " + path};
-    if (w != width || h != height) return {false, -1, "golden image " + path + " has another size"};
+    if (!readPngRGB(path, &golden, &w, &h)) {
+        *problem = "cannot read " + path;
+        return -1;
+    }
+    if (w != width || h != height) {
+        *problem = "golden image " + path + " has another size";
+        return -1;
+    }
     int differing = 0;
     for (size_t p = 0; p < size_t(width) * size_t(height); ++p) {
         for (int c = 0; c < 3; ++c) {
@@ -57,6 +100,42 @@ GoldenComparison compareWithGolden(const std::string& name, const std::vector<ui
             }
         }
     }
+    return differing;
+}
+
+#ifdef _WIN32
+static bool fileExists(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file) std::fclose(file);
+    return file != nullptr;
+}
+#endif
+
+GoldenComparison compareWithGolden(const std::string& name, const std::vector<uint8_t>& rgb, int width, int height,
+                                   int tolerance, int allowedPixels)
+{
+    const std::string shared = sourcePath("tests/golden/" + name + ".png");
+    std::string path = shared;
+#ifdef _WIN32
+    // Text is GDI's on Windows: images with lettering keep a golden of their
+    // own there, and only those; every other image shares the one golden.
+    const std::string own = sourcePath("tests/golden/windows/" + name + ".png");
+    if (fileExists(own)) path = own;
+#endif
+    if (environmentOr("SELVATRIX_UPDATE_GOLDEN", "") == "1") {
+#ifdef _WIN32
+        std::string ignored;
+        const int againstShared = differingPixels(shared, rgb, width, height, tolerance, &ignored);
+        path = againstShared >= 0 && againstShared <= allowedPixels ? shared : own;
+        if (path == shared) return {true, againstShared, "matches the shared " + shared};
+#endif
+        bool written = writePngRGB(path, rgb.data(), width, height);
+        return {written, 0, written ? "stored " + path : "cannot write " + path};
+    }
+    std::string problem;
+    const int differing = differingPixels(path, rgb, width, height, tolerance, &problem);
+    if (differing < 0) return {false, -1, problem};
     if (differing > allowedPixels) {
         const std::string actual = "/tmp/" + name + ".actual.png";
         writePngRGB(actual, rgb.data(), width, height);

@@ -8,7 +8,7 @@
 
 std::string sourcePath(const std::string& relative);   // inside the source tree
 std::string binaryPath(const std::string& relative);   // inside the build tree
-std::string makeScratchDir();                          // a fresh directory under /tmp
+std::string makeScratchDir();                          // a fresh directory under /tmp, removed at exit
 
 // Makes an offscreen GL context current (once per process; later calls
 // resize nothing and return the same answer).

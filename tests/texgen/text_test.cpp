@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <vector>
 
 namespace {
@@ -74,9 +76,15 @@ TEST(Text, DrawsInTheRecordsColour)
     const std::vector<uint32_t> red = lineAtOrigin("PARKING", 50, 0x00C00000);
     const std::vector<uint32_t> white = lineAtOrigin("PARKING", 50, 0x00FFFFFF);
     uint32_t brightest = 0;
+#ifdef _WIN32
+    const int rounding = 1;   // GDI blends the coverage with a rounding of its own
+#else
+    const int rounding = 0;
+#endif
     for (int p = 0; p < TexturePixels; ++p) {
         ASSERT_EQ(red[p] & 0xFF00FFFF, 0u);                             // red channel only
-        ASSERT_EQ((red[p] >> 16) & 0xFF, ((white[p] & 0xFF) * 0xC0 + 127) / 255);   // same coverage
+        const int scaled = int(((white[p] & 0xFF) * 0xC0 + 127) / 255);   // same coverage
+        ASSERT_LE(std::abs(int((red[p] >> 16) & 0xFF) - scaled), rounding) << "pixel " << p;
         brightest = std::max(brightest, red[p]);
     }
     EXPECT_EQ(brightest, 0x00C00000u);

@@ -2,6 +2,7 @@
 #include "music/module_builder.h"
 #include "music/music.h"
 #include "support/support.h"
+#include "tools/command_run.h"
 #include "tools/tool.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,91 @@ TEST(ModuleCommand, RendersAStreamWithItsOwnSampleData)
     const std::vector<std::string> lines = readLines(dir + "/clock.csv");
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines[11], "11,235,0,1");
+}
+
+TEST(SongCommand, StopsAtTheSongsEndByDefault)
+{
+    const std::string dir = makeScratchDir();
+    ASSERT_EQ(run(cmdSong, {"-o", dir + "/song.raw", "--clock", dir + "/clock.csv"}), 0);
+    Song* song = loadEmbeddedSong();
+    ASSERT_NE(song, nullptr);
+    const int last = song->songLength - 1;
+    freeSong(song);
+    // The last block is the one in which the order position goes back from the last entry.
+    const std::vector<std::string> lines = readLines(dir + "/clock.csv");
+    ASSERT_GE(lines.size(), 2u);
+    int block = -1, ms = -1, order = -1, row = -1, previousOrder = -1;
+    ASSERT_EQ(std::sscanf(lines[lines.size() - 2].c_str(), "%d,%d,%d,%d", &block, &ms, &previousOrder, &row), 4);
+    ASSERT_EQ(std::sscanf(lines.back().c_str(), "%d,%d,%d,%d", &block, &ms, &order, &row), 4);
+    EXPECT_EQ(previousOrder, last);
+    EXPECT_EQ(order, 0);
+    // Before it the order position only moves on: the song is heard once.
+    int highest = 0;
+    for (size_t b = 0; b + 1 < lines.size(); ++b) {
+        ASSERT_EQ(std::sscanf(lines[b].c_str(), "%d,%d,%d,%d", &block, &ms, &order, &row), 4);
+        EXPECT_GE(order, highest) << lines[b];
+        highest = std::max(highest, order);
+    }
+    EXPECT_EQ(readBytes(dir + "/song.raw").size(), lines.size() * 884 * 4);
+}
+
+TEST(ModuleCommand, PlaysTheXmThatXmWritesAsTheSongItself)
+{
+    const std::string dir = makeScratchDir();
+    ASSERT_EQ(run(cmdXm, {"-o", dir + "/song.xm"}), 0);
+    // 300 blocks either way: six seconds cover 299.3 of them.
+    ASSERT_EQ(run(cmdModule, {"--file", dir + "/song.xm", "--blocks", "300", "-o", dir + "/module.raw", "--clock",
+                              dir + "/module.csv"}),
+              0);
+    ASSERT_EQ(run(cmdSong, {"--seconds", "6", "-o", dir + "/song.raw", "--clock", dir + "/song.csv"}), 0);
+    const std::vector<uint8_t> fromXm = readBytes(dir + "/module.raw");
+    EXPECT_EQ(fromXm.size(), 300u * 884 * 4);
+    EXPECT_TRUE(fromXm == readBytes(dir + "/song.raw")) << "the XM plays byte for byte as the embedded song";
+    EXPECT_EQ(readLines(dir + "/module.csv"), readLines(dir + "/song.csv"));
+
+    // A one-entry song ends where its row goes back to the start.
+    const std::vector<uint8_t> stream = smallStream();
+    std::ofstream(dir + "/small.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
+    ASSERT_EQ(run(cmdModule, {"--file", dir + "/small.bin", "-o", dir + "/small.raw", "--clock", dir + "/small.csv"}), 0);
+    const std::vector<std::string> lines = readLines(dir + "/small.csv");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[lines.size() - 2].find(",0,63"), std::string::npos) << lines[lines.size() - 2];
+    EXPECT_NE(lines.back().find(",0,0"), std::string::npos) << lines.back();
+}
+
+TEST(ModuleCommand, RefusesXmFilesThePlayerCannotHoldAndWritesNothing)
+{
+    const std::string dir = makeScratchDir();
+    ASSERT_EQ(run(cmdXm, {"-o", dir + "/song.xm"}), 0);
+    const std::vector<uint8_t> good = readBytes(dir + "/song.xm");
+    ASSERT_GT(good.size(), 400u);
+    const size_t firstPattern = 60 + 276;
+    struct Case {
+        const char* name;
+        void (*change)(std::vector<uint8_t>&);
+        std::string message;
+    };
+    const Case cases[] = {
+        {"cut", [](std::vector<uint8_t>& x) { x.resize(x.size() / 2); }, "the file ends in"},
+        {"rows", [](std::vector<uint8_t>& x) { x[60 + 276 + 5] = 32; }, "pattern 0 has 32 rows; the player's patterns have 64"},
+        {"amiga", [](std::vector<uint8_t>& x) { x[74] = 0; }, "uses the Amiga frequency table"},
+        {"channels", [](std::vector<uint8_t>& x) { x[68] = 40; }, "40 channels; the player has 1 to 32"},
+        {"old", [](std::vector<uint8_t>& x) { x[58] = 3; }, "an Extended Module older than version 1.04"},
+    };
+    EXPECT_EQ(good[firstPattern + 5], 64) << "the first pattern's row count is where the cases expect it";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bad = good;
+        c.change(bad);
+        const std::string path = dir + "/" + c.name + ".xm";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bad.data()), std::streamsize(bad.size()));
+        const CommandResult result = runCommand(tool() + " module --file " + path + " -o " + dir + "/out.wav");
+        EXPECT_EQ(exitCode(result), 1) << result.output;
+        EXPECT_NE(result.output.find("selvatrix-tool module: " + path + ": " + c.message), std::string::npos)
+            << result.output;
+        EXPECT_FALSE(std::ifstream(dir + "/out.wav").good());
+    }
 }
 
 TEST(MusicCommands, Arguments)

@@ -1,6 +1,7 @@
 // Clock, sleep, thread priority and memory figures (POSIX).
 #include "platform/platform.h"
 
+#include <cstdlib>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -63,4 +64,15 @@ int platformCpuCount()
     if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
     const int count = CPU_COUNT(&set);
     return count > 0 ? count : 1;
+}
+
+void* platformAlignedAlloc(size_t alignment, size_t size)
+{
+    // aligned_alloc wants a size that is a multiple of the alignment.
+    return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+}
+
+void platformAlignedFree(void* block)
+{
+    std::free(block);
 }

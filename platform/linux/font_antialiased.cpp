@@ -1,7 +1,7 @@
 // Anti-aliased text for the texture generator: FreeType outlines rendered
 // straight into a 32-bit surface through span callbacks, clipped to it, so a
 // tall cell never needs a glyph bitmap larger than the surface.
-#include "platform/font_local.h"
+#include "platform/linux/font_local.h"
 #include "platform/platform.h"
 
 #include FT_OUTLINE_H

@@ -1,6 +1,6 @@
 // Resolving the show's typeface names through fontconfig, and the cell-height
 // meaning of a font height: the em is height x unitsPerEm / (winAscent + winDescent).
-#include "platform/font_local.h"
+#include "platform/linux/font_local.h"
 #include "platform/platform.h"
 
 #include <fontconfig/fontconfig.h>

@@ -1,7 +1,7 @@
 // One-bit text for the caption textures: FreeType's monochrome rasteriser, so
 // the glyphs come out in pure black and white whatever the font's hinting asks
 // for, white on black, with the cell-height meaning of a font height.
-#include "platform/font_local.h"
+#include "platform/linux/font_local.h"
 #include "platform/platform.h"
 
 #include <cstring>

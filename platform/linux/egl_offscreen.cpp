@@ -1,7 +1,7 @@
 // Offscreen GL without any window: Mesa's surfaceless EGL platform with a
 // pbuffer surface. Same compatibility-profile GL as the window gets.
 #include "platform/platform.h"
-#include "platform/platform_local.h"
+#include "platform/linux/platform_local.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -64,22 +64,4 @@ void* platformGlProcAddress(const char* name)
 {
     if (currentContextKind == ContextOffscreen) return reinterpret_cast<void*>(eglGetProcAddress(name));
     return SDL_GL_GetProcAddress(name);
-}
-
-void platformReadPixelsRGB(uint8_t* rgb, int width, int height)
-{
-    glFinish();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-    // GL reads bottom-up; callers want the top row first.
-    const int stride = width * 3;
-    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-        uint8_t* a = rgb + top * stride;
-        uint8_t* b = rgb + bottom * stride;
-        for (int i = 0; i < stride; ++i) {
-            uint8_t t = a[i];
-            a[i] = b[i];
-            b[i] = t;
-        }
-    }
 }

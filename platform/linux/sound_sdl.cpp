@@ -2,6 +2,7 @@
 // which copies from the ring at its own cursor; or the null output where no
 // device opens or the driver does not keep real time.
 #include "platform/platform.h"
+#include "platform/linux/platform_local.h"
 
 #include <SDL2/SDL.h>
 
@@ -25,6 +26,7 @@ struct SoundState {
 };
 SoundState sound;
 std::atomic<bool> forceNull;
+const char* soundFailure = "";
 
 // What the last callback did, published to the position reader through a
 // sequence count (odd while it is being written).
@@ -42,12 +44,13 @@ uint64_t nowNs()
 
 void publishCallback(uint64_t start, uint32_t bytes)
 {
+    // Release stores keep the odd count ahead of the fields for any reader
+    // that sees one of them (a form ThreadSanitizer follows, unlike fences).
     const uint32_t s = sequence.load(std::memory_order_relaxed);
     sequence.store(s + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    callbackStart.store(start, std::memory_order_relaxed);
-    callbackNs.store(nowNs(), std::memory_order_relaxed);
-    callbackBytes.store(bytes, std::memory_order_relaxed);
+    callbackStart.store(start, std::memory_order_release);
+    callbackNs.store(nowNs(), std::memory_order_release);
+    callbackBytes.store(bytes, std::memory_order_release);
     sequence.store(s + 2, std::memory_order_release);
 }
 
@@ -83,14 +86,17 @@ bool isDriver(const char* driver, const char* name)
     return driver && std::strcmp(driver, name) == 0;
 }
 
-bool openDevice(int sampleRate)
+enum DeviceOutcome { DeviceOpen, DeviceMissing, DeviceKeepsNoTime };
+
+DeviceOutcome openDevice(int sampleRate)
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    quietLibraryMessages();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return DeviceMissing;
     // These drivers run their callbacks by a timer that drifts from real time.
     const char* driver = SDL_GetCurrentAudioDriver();
     if (!driver || isDriver(driver, "dummy") || isDriver(driver, "disk")) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+        return driver ? DeviceKeepsNoTime : DeviceMissing;
     }
     SDL_AudioSpec want{};
     SDL_AudioSpec have{};
@@ -102,9 +108,9 @@ bool openDevice(int sampleRate)
     sound.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (sound.device == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+        return DeviceMissing;
     }
-    return true;
+    return DeviceOpen;
 }
 
 }  // namespace
@@ -114,7 +120,10 @@ bool platformSoundOpen(int sampleRate)
     platformSoundClose();
     if (sampleRate < 8000 || sampleRate > 192000) return false;
     sound.sampleRate = sampleRate;
-    sound.null = forceNull.load() || !openDevice(sampleRate);
+    soundFailure = "";
+    const DeviceOutcome device = forceNull.load() ? DeviceKeepsNoTime : openDevice(sampleRate);
+    sound.null = device != DeviceOpen;
+    if (device == DeviceMissing) soundFailure = "no sound device: playing silently";
     sound.open = true;
     clearPosition();
     return true;
@@ -155,10 +164,10 @@ uint64_t platformSoundPosition()
         uint32_t bytes, before, after;
         do {
             before = sequence.load(std::memory_order_acquire);
-            start = callbackStart.load(std::memory_order_relaxed);
-            ns = callbackNs.load(std::memory_order_relaxed);
-            bytes = callbackBytes.load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
+            // Acquire loads keep the second count read after the fields.
+            start = callbackStart.load(std::memory_order_acquire);
+            ns = callbackNs.load(std::memory_order_acquire);
+            bytes = callbackBytes.load(std::memory_order_acquire);
             after = sequence.load(std::memory_order_relaxed);
         } while ((before & 1) || before != after);
         if (ns == 0) return 0;
@@ -199,6 +208,11 @@ void platformSoundClose()
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     sound = SoundState{};
+}
+
+const char* platformSoundFailure()
+{
+    return soundFailure;
 }
 
 bool platformSoundIsNull()

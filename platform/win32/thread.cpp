@@ -1,21 +1,20 @@
-// Threads over POSIX: a refusal is a null handle, not an exception.
+// Threads (Win32): a refusal is a null handle, not an exception.
+#include "platform/win32/win32_local.h"
 #include "platform/platform.h"
-
-#include <pthread.h>
 
 #include <cstdlib>
 
 struct PlatformThread {
-    pthread_t thread;
+    HANDLE thread;
     void (*run)(void* context);
     void* context;
 };
 
-static void* threadMain(void* self)
+static DWORD WINAPI threadMain(void* self)
 {
     const PlatformThread* t = static_cast<const PlatformThread*>(self);
     t->run(t->context);
-    return nullptr;
+    return 0;
 }
 
 PlatformThread* platformStartThread(void (*run)(void* context), void* context)
@@ -24,7 +23,8 @@ PlatformThread* platformStartThread(void (*run)(void* context), void* context)
     if (!t) return nullptr;
     t->run = run;
     t->context = context;
-    if (pthread_create(&t->thread, nullptr, threadMain, t) != 0) {
+    t->thread = CreateThread(nullptr, 0, threadMain, t, 0, nullptr);
+    if (!t->thread) {
         std::free(t);
         return nullptr;
     }
@@ -34,6 +34,7 @@ PlatformThread* platformStartThread(void (*run)(void* context), void* context)
 void platformJoinThread(PlatformThread* thread)
 {
     if (!thread) return;
-    pthread_join(thread->thread, nullptr);
+    WaitForSingleObject(thread->thread, INFINITE);
+    CloseHandle(thread->thread);
     std::free(thread);
 }

@@ -1,6 +1,6 @@
 // The message loop: SDL events mapped onto the show's window messages.
 #include "platform/platform.h"
-#include "platform/platform_local.h"
+#include "platform/linux/platform_local.h"
 
 static bool translate(const SDL_Event& event, PlatformMessage* message)
 {
