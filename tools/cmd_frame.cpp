@@ -30,7 +30,11 @@ int cmdFrame(int argc, char** argv)
         return 1;
     }
     std::vector<uint8_t> rgb;
-    renderShowFrame(uint32_t(ms), &rgb);
+    // As the film shows it, played in order up to T.
+    if (!renderFilmedShowFrame(uint32_t(ms), &rgb)) {
+        std::fprintf(stderr, "selvatrix-tool frame: the song cannot be rendered for its clock\n");
+        return 1;
+    }
     if (!writePngRGB(output, rgb.data(), width, height)) {
         std::fprintf(stderr, "selvatrix-tool frame: cannot write %s\n", output.c_str());
         return 1;

@@ -10,11 +10,9 @@
 // music's scratch file goes on every path. Ctrl-C stops at the next frame and
 // keeps a playable film of what was done; a second Ctrl-C ends at once.
 #include "app/app.h"
-#include "music/music.h"
 #include "tools/tool.h"
 
 #include <cerrno>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +20,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
-#include <sndfile.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,34 +28,6 @@
 extern char** environ;
 
 namespace {
-
-constexpr int SampleRate = 44100;
-constexpr int BlockFrames = 884;
-
-// The song as heard: 16-bit stereo into `wavPath`, and the clock of every block.
-bool renderAudio(const std::string& wavPath, long blocks, std::vector<int>* clocks)
-{
-    Song* song = loadEmbeddedSong();
-    if (!song || !startOfflineRender(song, SampleRate)) {
-        if (song) freeSong(song);
-        return false;
-    }
-    SF_INFO info{};
-    info.samplerate = SampleRate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* sound = sf_open(wavPath.c_str(), SFM_WRITE, &info);
-    bool ok = sound != nullptr;
-    SongBlock block{};
-    for (long b = 0; ok && b < blocks; ++b) {
-        ok = renderNextBlock(&block) && sf_writef_short(sound, block.pcm, block.frames) == block.frames;
-        clocks->push_back(block.timeMs);
-    }
-    stopSong(song);
-    freeSong(song);
-    if (sound && sf_close(sound) != 0) ok = false;
-    return ok;
-}
 
 bool onPath(const char* program)
 {
@@ -142,12 +111,11 @@ long filmFrames(const std::vector<int>& clocks, long fps, long seconds)
 {
     long frames = 0;
     for (long f = 0;; ++f) {
-        const double heardSeconds = double(f) / double(fps);
-        if (seconds > 0 && heardSeconds >= double(seconds)) break;
-        const size_t block = size_t(heardSeconds * SampleRate / BlockFrames);
-        if (block >= clocks.size()) break;
+        if (seconds > 0 && double(f) / double(fps) >= double(seconds)) break;
+        const long clock = filmFrameClock(clocks, f, int(fps));
+        if (clock < 0) break;
         ++frames;
-        if (uint32_t(clocks[block]) > ShowEndMs) break;
+        if (clock > long(ShowEndMs)) break;
     }
     return frames;
 }
@@ -160,7 +128,7 @@ int cmdVideo(int argc, char** argv)
     int width = 1024, height = 768;
     sizeOption(args, &width, &height);
     if (args.error.empty() && (width % 2 || height % 2)) args.error = "--size wants even numbers (the encoder needs them)";
-    const long fps = optionInteger(args, "--fps", 60, 1, 240);
+    const long fps = optionInteger(args, "--fps", FilmFps, 1, 240);
     const long seconds = optionInteger(args, "--seconds", 0, 1, 600);
     const std::string output = optionText(args, "-o");
     if (args.error.empty() && output.empty()) args.error = "-o FILE is required (for example show.mp4)";
@@ -189,11 +157,9 @@ int cmdVideo(int argc, char** argv)
     }
     setInterruptStopsGently(true);
 
-    // The show lasts until the clock passes its end; a little audio more than that.
-    const long blocks = long(std::ceil(125.0 * SampleRate / BlockFrames));
     std::vector<int> clocks;
     const char* failure = nullptr;
-    if (!renderAudio(wavPath, blocks, &clocks))
+    if (!renderShowAudio(filmBlocks(), &clocks, wavPath))
         failure = "the song cannot be rendered";
     else if (!toolInterrupted() && !startShowOffscreen(width, height, false))
         failure = offscreenShowFailure();
@@ -218,9 +184,7 @@ int cmdVideo(int argc, char** argv)
     bool written = true;
     long done = 0;
     while (done < total && !toolInterrupted()) {
-        // The block the listener hears at this moment, and the clock it carries.
-        const size_t block = size_t(double(done) / double(fps) * SampleRate / BlockFrames);
-        renderShowFrame(uint32_t(clocks[block]), &rgb);
+        renderShowFrame(uint32_t(filmFrameClock(clocks, done, int(fps))), &rgb);
         written = std::fwrite(rgb.data(), 1, rgb.size(), frames) == rgb.size();
         if (!written) break;   // the encoder stopped reading: its message says why
         showProgress(&progress, ++done);

@@ -114,6 +114,23 @@ const char* offscreenShowFailure();
 // Draws the show's frame for a song clock value and reads it back as RGB.
 void renderShowFrame(uint32_t songMs, std::vector<uint8_t>* rgb);
 
+// The show as a film (`video`): film frame f, at heard time f / fps, is the
+// show's frame at the clock of the audio block heard then.
+constexpr int FilmFps = 60;
+// The song offline from playSong's reset state, `blocks` 884-frame blocks:
+// the clock of each into `clocks` and, unless `wavPath` is empty, the audio
+// as a 16-bit stereo WAV there. False when the song cannot be rendered.
+bool renderShowAudio(long blocks, std::vector<int>* clocks, const std::string& wavPath);
+// Blocks enough for the whole show and a little more.
+long filmBlocks();
+// The clock film frame `frame` is drawn at; -1 past the blocks in `clocks`.
+long filmFrameClock(const std::vector<int>& clocks, long frame, int fps);
+// The frame the film at FilmFps shows when the clock reaches `songMs`: the
+// film's earlier frames are drawn first (unseen), so the title, held cameras
+// and inherited GL state are what the show played in order has at that
+// moment. Needs startShowOffscreen first; false when the song cannot render.
+bool renderFilmedShowFrame(uint32_t songMs, std::vector<uint8_t>* rgb);
+
 // ---- embedded assets --------------------------------------------------------
 
 struct AssetDirectory;

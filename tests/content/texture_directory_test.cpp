@@ -209,8 +209,8 @@ std::vector<std::string> textLines(const AssetEntry& row)
 
 TEST(TextureDirectory, CreditPlatesCarryTheRolesOfTheCreditsPage)
 {
-    // "Code & 3D: tolmek": the plate's handle begins the credited handle, and
-    // its role is a word of that credit line.
+    // "Code & 3D: tolmek": the plate's handle is the credited handle, and its
+    // role is a word of that credit line.
     const std::string page = lowered(creditsPages[0]);
     for (const char* name : {"pelun.ptx", "tolmek.ptx", "orv.ptx"}) {
         const AssetEntry* row = findAsset(textureDirectory, name);
@@ -222,12 +222,29 @@ TEST(TextureDirectory, CreditPlatesCarryTheRolesOfTheCreditsPage)
         std::istringstream pageLines(page);
         for (std::string line; std::getline(pageLines, line);) {
             const size_t colon = line.find(": ");
-            if (colon != std::string::npos && line.compare(colon + 2, handle.size(), handle) == 0) credit = line;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (colon != std::string::npos && line.substr(colon + 2) == handle) credit = line;
         }
         ASSERT_FALSE(credit.empty()) << name << ": no credit line for " << lines[0];
         const std::string role = lowered(lines[1]);
         EXPECT_NE(credit.substr(0, credit.find(": ")).find(role), std::string::npos)
             << name << ": role " << lines[1] << " against the credit line " << credit;
+    }
+}
+
+TEST(TextureDirectory, LivePlateNamesTheGroupAndThePartyAsTheCreditsDo)
+{
+    // The group on its first line, the party and its year on its last, in
+    // the credits pages' own words.
+    const std::string pages = lowered(std::string(creditsPages[0]) + " " + creditsPages[1]);
+    const AssetEntry* live = findAsset(textureDirectory, "live.ptx");
+    ASSERT_NE(live, nullptr);
+    const std::vector<std::string> lines = textLines(*live);
+    ASSERT_EQ(lines.size(), 3u);
+    for (const std::string& line : {lines[0], lines[2]}) {
+        std::istringstream words(lowered(line));
+        for (std::string word; words >> word;)
+            EXPECT_NE(pages.find(word), std::string::npos) << "\"" << word << "\" of \"" << line << "\" is not on the credits pages";
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,6 +28,14 @@ TEST(ShippedTextures, EveryScriptRendersIntoADetailedImage)
             squares += luma * luma;
         }
         const double mean = sum / TexturePixels;
+        if (std::string(row.name) == "puertas.ptx") {
+            // The car park sign's overlay: a few faint strokes on black.
+            size_t lit = 0;
+            for (uint32_t pixel : image) lit += (pixel & 0xFFFFFF) != 0;
+            EXPECT_GE(lit, 400u) << row.name;
+            EXPECT_LE(lit, 4000u) << row.name;
+            continue;
+        }
         EXPECT_GE(colours.size(), 32u) << row.name;
         EXPECT_GE(std::sqrt(squares / TexturePixels - mean * mean), 6.0) << row.name;
     }

@@ -92,6 +92,9 @@ TEST_F(World, GoldenFrames)
     };
     const Shot shots[] = {{0, 5000, "scene_parking4"}, {1, 9000, "scene_maquinas2"}, {2, 7500, "scene_bido3"},
                           {2, 14999, nullptr},           {3, 6000, "scene_rokavel2"}};
+    // The show reaches slot 0 with no light on; the tests before this one
+    // leave some on, and slot 0 enables only two of its own.
+    for (int light = 0; light < 8; ++light) glDisable(GLenum(GL_LIGHT0 + light));
     for (const Shot& shot : shots) {
         frameAt(shot.slot, shot.t);
         const std::vector<uint8_t> frame = frameAt(shot.slot, shot.t);
