@@ -34,6 +34,6 @@ bool sceneRecordsWithinLimits(const std::vector<SceneRecord>& records, const Ass
     SceneCheckState state{};
     const SceneTextures names{inDirectory, &textures};
     for (const SceneRecord& r : records)
-        if (!checkSceneRecord(format, state, r, names, CheckLoad, nullptr)) return false;
+        if (!checkSceneRecordWith<false>(format, state, r, names, CheckLoad, nullptr)) return false;
     return true;
 }
