@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
 #   1. the normal build: unit tests, tool tests and end-to-end tests of the real binaries;
-#   2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. the music tests under ThreadSanitizer;
-#   4. a short run of each fuzz target (clang, libFuzzer);
-#   5. the Windows build, cross-built with mingw-w64 and tested under wine
+#   2. the size build: the packed show (at most 65,536 bytes) run beside the normal
+#      show, and the unit and golden tests against the size-built libraries;
+#   3. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   4. the music tests under ThreadSanitizer;
+#   5. a short run of each fuzz target (clang, libFuzzer);
+#   6. the Windows build, cross-built with mingw-w64 and tested under wine
 #      (scripts/windows-stage.sh).
 # Longer fuzz runs: see tests/fuzz/README.md.
 set -euo pipefail
@@ -24,6 +26,13 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSELVATRIX_TESTS=ON -DS
 cmake --build build
 stage "tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+stage "size build: the packed show beside the normal one, and the unit tests at -Os"
+cmake -S . -B build-size -G Ninja -DCMAKE_BUILD_TYPE=Release -DSELVATRIX_SIZE=ON -DSELVATRIX_TESTS=ON \
+  -DSELVATRIX_BENCH=OFF -DSELVATRIX_REFERENCE_BUILD="$PWD/build" >/dev/null
+cmake --build build-size --target selvatrix-packed selvatrix-size-report show_probe unit_tests
+build-size/tools/packer/selvatrix-size-report build-size/app/selvatrix build-size/selvatrix.map
+ctest --test-dir build-size -L 'unit|size' --output-on-failure -j "$jobs"
 
 stage "Windows build under wine"
 scripts/windows-stage.sh build

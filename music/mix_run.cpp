@@ -1,6 +1,7 @@
 // The frame loop of one mixer run, twice: the plain loop that defines the
 // result, and an AVX2 loop over eight frames of the voice at once that
 // performs the very same single-precision operations in the same order.
+// The size build (SELVATRIX_PLAIN_MIX) leaves the AVX2 loop out.
 #include "music/music_local.h"
 
 #include <cstddef>
@@ -41,6 +42,7 @@ RunGains mixFrames(const MixRun& run)
     return run.ramping ? mixFrames<true>(run) : mixFrames<false>(run);
 }
 
+#ifndef SELVATRIX_PLAIN_MIX
 // The ramp's gains frame by frame, left and right interleaved as in the mix
 // buffer: the plain loop's serial float sums, both sides at once.
 RunGains fillRampGains(const MixRun& run, float* gains)
@@ -178,6 +180,13 @@ bool detectAvx2()
 }
 
 const bool hasAvx2 = detectAvx2();
+#else
+constexpr bool hasAvx2 = false;
+RunGains mixRunAvx2(const MixRun& run)
+{
+    return mixFrames(run);
+}
+#endif
 
 }  // namespace
 

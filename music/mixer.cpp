@@ -243,6 +243,7 @@ void music::floatToPcm16Reference(int16_t* destination, const float* source, int
     }
 }
 
+#ifndef SELVATRIX_PLAIN_MIX
 namespace {
 
 // Sixteen values at a time, as the SSE2 loop below does eight; returns how many it converted.
@@ -262,11 +263,16 @@ __attribute__((target("avx2"))) int floatToPcm16Avx2(int16_t* destination, const
 }
 
 }  // namespace
+#endif
 
 void music::floatToPcm16(int16_t* destination, const float* source, int frames)
 {
     if (frames <= 0 || !destination || !source) return;
+#ifndef SELVATRIX_PLAIN_MIX
     int i = fastMixAvailable() ? floatToPcm16Avx2(destination, source, 2 * frames) : 0;
+#else
+    int i = 0;
+#endif
 #if defined(__SSE2__)
     // Clamped in float, then converted in the default rounding mode (nearest,
     // ties to even): the same integers as the plain loop, eight at a time.

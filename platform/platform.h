@@ -29,6 +29,12 @@ double platformThreadCpuSeconds();       // CPU time of the calling thread, for 
 void* platformAlignedAlloc(size_t alignment, size_t size);
 void platformAlignedFree(void* block);
 
+// A thread running `run` (context); null when the system refuses one, so
+// callers need no exceptions to carry on without it.
+struct PlatformThread;
+PlatformThread* platformStartThread(void (*run)(void* context), void* context);
+void platformJoinThread(PlatformThread* thread);   // waits for it and lets it go; null does nothing
+
 // Runs `work` in a child process that ends after it, and copies the `size`
 // bytes it left at `result` back into `result` here. Whatever else the child
 // loaded or allocated goes with it; killed, this process takes the child with

@@ -36,6 +36,6 @@ bool scene::sceneRecordsWithinLimits(const std::vector<SceneRecord>& records, co
     SceneCheckState state{};
     const SceneTextures names{inDirectory, &textures};
     for (const SceneRecord& r : records)
-        if (!checkSceneRecord(format, state, r, names, CheckLoad, nullptr)) return false;
+        if (!checkSceneRecordWith<false>(format, state, r, names, CheckLoad, nullptr)) return false;
     return true;
 }

@@ -726,23 +726,30 @@ enum SceneCheckLevel : uint8_t {
     CheckAuthor,   // and what the compiler also refuses: harmless at load, a mistake in a source
 };
 
-// Checks one record against the stream's limits and the records before it,
-// adding each fault's message to `faults` when given; the stream itself holds
-// at most SceneMaxRecords. The compiler checks the text's ranges before; the
-// loader relies on the range checks here.
-inline bool checkSceneRecord(const SceneFormat& format, SceneCheckState& state, const SceneRecord& r,
-                             SceneTextures textures, SceneCheckLevel level, std::vector<std::string>* faults)
+// Checks one record against the stream's limits and the records before it;
+// the stream itself holds at most SceneMaxRecords. The compiler checks the
+// text's ranges before; the loader relies on the range checks here. With
+// `messages`, each fault's message goes to `faults`; without, none is ever
+// built, so the show carries no message text and no string code.
+template <bool messages>
+inline bool checkSceneRecordWith(const SceneFormat& format, SceneCheckState& state, const SceneRecord& r,
+                                 SceneTextures textures, SceneCheckLevel level, std::vector<std::string>* faults)
 {
     bool ok = true;
-    auto fault = [&](const std::string& message) {
+    // `message` makes the text, called only when there is somewhere to put it.
+    auto fault = [&](auto message) {
         ok = false;
-        if (faults) faults->push_back(message);
+        if constexpr (messages) {
+            if (faults) faults->push_back(message());
+        }
     };
     auto notMade = [&](const char* key, uint32_t object) {
-        fault("'" + std::string(key) + "' = " + std::to_string(object) + " names an object not made yet");
+        fault([&] {
+            return "'" + std::string(key) + "' = " + std::to_string(object) + " names an object not made yet";
+        });
     };
     if (r.objectIndex >= SceneObjectSlots) {
-        fault("'object' = " + std::to_string(r.objectIndex) + ": object index above 127");
+        fault([&] { return "'object' = " + std::to_string(r.objectIndex) + ": object index above 127"; });
         return false;
     }
     const SceneRecordFormat* row = findSceneRow(format, r.type);
@@ -757,43 +764,58 @@ inline bool checkSceneRecord(const SceneFormat& format, SceneCheckState& state, 
         if (f.kind == SceneName) {
             const char* name = sceneFieldName(r, f);
             if (f.role == FieldTexture && !textures.has(textures.context, name))
-                fault("texture '" + std::string(name) + "' is not in the texture directory");
+                fault([&] { return "texture '" + std::string(name) + "' is not in the texture directory"; });
             continue;
         }
         const uint32_t bits = sceneFieldBits(r, f);
         if (f.kind != SceneF32 && bits > f.max) {
             if (f.role == FieldObject)
-                fault("'" + std::string(f.name) + "' = " + std::to_string(bits) + ": object index above 127");
+                fault([&] {
+                    return "'" + std::string(f.name) + "' = " + std::to_string(bits) + ": object index above 127";
+                });
             else
-                fault("'" + std::string(f.name) + "' = " + std::to_string(bits) + " is out of range 0.." +
-                      std::to_string(f.max));
+                fault([&] {
+                    return "'" + std::string(f.name) + "' = " + std::to_string(bits) + " is out of range 0.." +
+                           std::to_string(f.max);
+                });
             continue;
         }
         if (level != CheckAuthor) continue;
         if (f.role == FieldObject && !state.made[bits]) notMade(f.name, bits);
         const bool zero = f.kind == SceneF32 ? sceneFieldReal(r, f) == 0.0f : bits == 0;
         if (f.rule == RuleNonZeroWhen && zero && sceneFieldBits(r, row->fields[f.whenIndex]) == f.whenValue) {
-            const SceneField& when = row->fields[f.whenIndex];
-            const char* named = f.whenValue < uint32_t(when.modeCount) ? when.modeNames[f.whenValue] : nullptr;
-            const std::string value = named ? named : std::to_string(f.whenValue);
-            fault(value + " divides by '" + f.name + "', which is 0");
+            fault([&] {
+                const SceneField& when = row->fields[f.whenIndex];
+                const char* named = f.whenValue < uint32_t(when.modeCount) ? when.modeNames[f.whenValue] : nullptr;
+                const std::string value = named ? named : std::to_string(f.whenValue);
+                return value + " divides by '" + f.name + "', which is 0";
+            });
         }
     }
     if (row->meshSize) {
         uint64_t vertices = 0, indices = 0;
         if (!row->meshSize(r, &vertices, &indices)) {
-            fault("a zero count makes no mesh (only a sphere's segments may be 0)");
+            fault([] { return std::string("a zero count makes no mesh (only a sphere's segments may be 0)"); });
         } else if (vertices > ObjectMaxVertices || indices > ObjectMaxIndices) {
-            fault("the mesh would have " + std::to_string(vertices) + " vertices and " + std::to_string(indices) +
-                  " indices; an object holds at most " + std::to_string(ObjectMaxVertices) + " and " +
-                  std::to_string(ObjectMaxIndices));
+            fault([&] {
+                return "the mesh would have " + std::to_string(vertices) + " vertices and " + std::to_string(indices) +
+                       " indices; an object holds at most " + std::to_string(ObjectMaxVertices) + " and " +
+                       std::to_string(ObjectMaxIndices);
+            });
         }
     }
     if (row->light && ++state.lights > SceneMaxLights) {
         ok = false;
         if (state.lights == SceneMaxLights + 1)
-            fault("more than " + std::to_string(SceneMaxLights) + " lights in one scene");
+            fault([] { return "more than " + std::to_string(SceneMaxLights) + " lights in one scene"; });
     }
     if (row->objectUse == ObjectMade) state.made[r.objectIndex] = true;
     return ok;
+}
+
+inline bool checkSceneRecord(const SceneFormat& format, SceneCheckState& state, const SceneRecord& r,
+                             SceneTextures textures, SceneCheckLevel level, std::vector<std::string>* faults)
+{
+    return faults ? checkSceneRecordWith<true>(format, state, r, textures, level, faults)
+                  : checkSceneRecordWith<false>(format, state, r, textures, level, nullptr);
 }

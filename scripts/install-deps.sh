@@ -23,6 +23,7 @@ test_packages=(
   libgtest-dev libbenchmark-dev                                               # unit tests, benchmarks
   imagemagick ffmpeg sox pulseaudio                                           # screenshots, the tool's film, sound checks
   x11-utils libx11-dev                                                        # xprop and xev, Xlib for the dialog test's close helper
+  liblzma-dev                                                                 # the packed show (size build): its packer and loader
   # the Windows build and its tests: mingw-w64 (posix threads), zlib for it,
   # GoogleTest's sources to build with it, and wine to run it
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64

@@ -4,8 +4,7 @@
 #include "texgen/texgen_local.h"
 
 #include <atomic>
-#include <system_error>
-#include <thread>
+#include <cstdint>
 #include <vector>
 
 using namespace texgen;
@@ -42,15 +41,14 @@ struct Preload {
     uint32_t* images[AssetDirectoryRows];
     int count;
     std::atomic<int> next;
-    std::vector<std::thread> workers;
+    std::vector<PlatformThread*> workers;
     std::vector<double> seconds;   // CPU time per worker, the last one for the finishing thread
     bool running;                  // touched by the starting thread only
     // A process that ends without finishing still waits for its workers
     // rather than ending with them running.
     ~Preload()
     {
-        for (std::thread& worker : workers)
-            if (worker.joinable()) worker.join();
+        for (PlatformThread* worker : workers) platformJoinThread(worker);
     }
 };
 Preload preload;
@@ -63,6 +61,11 @@ void generatePending(int worker)
     for (int i = preload.next.fetch_add(1); i < preload.count; i = preload.next.fetch_add(1))
         preload.images[i] = generateTexture(*preload.pending[i]);
     preload.seconds[size_t(worker)] = platformThreadCpuSeconds() - start;
+}
+
+void workerMain(void* worker)
+{
+    generatePending(int(reinterpret_cast<intptr_t>(worker)));
 }
 }
 
@@ -83,11 +86,9 @@ void startPreloadingTextures(const AssetDirectory& directory, int threads)
     preload.seconds.assign(size_t(workers > 0 ? workers : 0) + 1, 0.0);
     preload.workers.clear();
     for (int w = 0; w < workers; ++w) {
-        try {
-            preload.workers.emplace_back(generatePending, w);
-        } catch (const std::system_error&) {
-            break;   // no more threads: the finishing thread makes what the others leave
-        }
+        PlatformThread* worker = platformStartThread(workerMain, reinterpret_cast<void*>(intptr_t(w)));
+        if (!worker) break;   // no more threads: the finishing thread makes what the others leave
+        preload.workers.push_back(worker);
     }
     preload.running = true;
 }
@@ -97,7 +98,7 @@ void finishPreloadingTextures()
     if (!preload.running) return;
     preload.running = false;
     generatePending(int(preload.seconds.size()) - 1);   // the scripts nobody has begun yet
-    for (std::thread& worker : preload.workers) worker.join();
+    for (PlatformThread* worker : preload.workers) platformJoinThread(worker);
     lastPreloadThreads = int(preload.workers.size()) + 1;
     preload.workers.clear();
     lastPreloadSeconds = 0;

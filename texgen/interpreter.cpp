@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <thread>
 #include <vector>
 
@@ -18,7 +17,7 @@ void texgen::runTextureScript(const TextureOp* ops, int count, uint32_t output, 
     // the script never touches costs neither a clear nor memory.
     uint32_t* storage =
         static_cast<uint32_t*>(std::calloc(size_t(TextureLayerCount) * TexturePixels, sizeof(uint32_t)));
-    if (!storage) throw std::bad_alloc();   // as any other allocation here
+    if (!storage) std::abort();   // out of memory: the end a failed new would bring
     uint32_t* layers[TextureLayerCount];
     for (int i = 0; i < TextureLayerCount; ++i) layers[i] = storage + size_t(i) * TexturePixels;
     for (int i = 0; i < count; ++i) {

@@ -7,15 +7,15 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <string>
 
 using namespace platform;
 
 namespace {
 struct CachedFace {
-    std::string name;
-    std::string file;
+    char* name;   // both copied once and kept with the face
+    char* file;
     FT_Face face;
 };
 FT_Library library;
@@ -26,7 +26,7 @@ int faceCount;
 static CachedFace* resolve(const char* name)
 {
     for (int i = 0; i < faceCount; ++i)
-        if (faces[i].name == name) return &faces[i];
+        if (std::strcmp(faces[i].name, name) == 0) return &faces[i];
     if (faceCount == 8) return nullptr;
     if (!library && FT_Init_FreeType(&library) != 0) return nullptr;
 
@@ -48,10 +48,16 @@ static CachedFace* resolve(const char* name)
         FcPatternGetInteger(match, FC_INDEX, 0, &index);
         FT_Face face;
         if (FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face) == 0) {
-            entry = &faces[faceCount++];
-            entry->name = name;
-            entry->file = reinterpret_cast<const char*>(file);
-            entry->face = face;
+            char* nameCopy = strdup(name);
+            char* fileCopy = strdup(reinterpret_cast<const char*>(file));
+            if (nameCopy && fileCopy) {
+                entry = &faces[faceCount++];
+                *entry = CachedFace{nameCopy, fileCopy, face};
+            } else {
+                std::free(nameCopy);
+                std::free(fileCopy);
+                FT_Done_Face(face);
+            }
         }
     }
     FcPatternDestroy(match);
@@ -106,5 +112,5 @@ const char* platformFontFile(const char* face)
 {
     std::lock_guard<std::mutex> lock(fontMutex());
     CachedFace* entry = resolve(face);
-    return entry ? entry->file.c_str() : "";
+    return entry ? entry->file : "";
 }
