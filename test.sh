@@ -29,7 +29,7 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 stage "size build: the packed show beside the normal one, and the unit tests at -Os"
 cmake -S . -B build-size -G Ninja -DCMAKE_BUILD_TYPE=Release -DSELVATRIX_SIZE=ON -DSELVATRIX_TESTS=ON \
-  -DSELVATRIX_BENCH=OFF -DSELVATRIX_REFERENCE_BUILD="$PWD/build" >/dev/null
+  -DSELVATRIX_BENCH=OFF -DSELVATRIX_REFERENCE_BUILD="$PWD/build" -DSELVATRIX_WERROR=ON >/dev/null
 cmake --build build-size --target selvatrix-packed selvatrix-size-report show_probe unit_tests
 build-size/tools/packer/selvatrix-size-report build-size/app/selvatrix build-size/selvatrix.map
 ctest --test-dir build-size -L 'unit|size' --output-on-failure -j "$jobs"
