@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh run
 # Only the show and the tool: the tests and benchmarks need what test.sh installs.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSELVATRIX_TESTS=OFF -DSELVATRIX_BENCH=OFF >/dev/null
+# Warnings stay warnings here (test.sh makes them errors): a newer compiler must not stop the show.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSELVATRIX_TESTS=OFF -DSELVATRIX_BENCH=OFF -DSELVATRIX_WERROR=OFF >/dev/null
 cmake --build build --target selvatrix selvatrix-tool
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: running the show on a virtual screen, answering its dialog with Demo"

@@ -92,7 +92,7 @@ struct TimelineFrame {
     uint32_t creditsMs;
     bool endsShow;        // the clock passed the end: quit after this frame
 };
-TimelineFrame showTimelineFrame(uint32_t songMs);
+TimelineFrame timelineFrameAt(uint32_t songMs);
 
 // A test build of the show may end it sooner (see app/CMakeLists.txt).
 #ifndef SELVATRIX_SHOW_END_MS
@@ -102,7 +102,7 @@ constexpr uint32_t ShowEndMs = SELVATRIX_SHOW_END_MS;
 
 // Draws the frame for `songMs` through the calls of the running program and
 // raises quitRequested once the clock passes the end of the show.
-void ShowTimeline(uint32_t songMs);
+void showTimeline(uint32_t songMs);
 
 // The window's message handling (paint, Escape, close).
 void mainWindowProc(const PlatformMessage& message);
@@ -127,7 +127,8 @@ bool modeLess(const DisplayMode& a, const DisplayMode& b);
 void addDisplayMode(DisplayModeList* list, int width, int height, int bitsPerPixel);
 // Selection sort by modeLess: the smallest from each position on, the first
 // of equals kept, swapped into place. Not stable: equal sizes of different
-// depths end in the order the swaps leave them, deliberately.
+// depths end in the order the swaps leave them, which is the order the
+// dialog lists and preselects from.
 void sortDisplayModes(DisplayModeList* list);
 // Every mode `forEach` visits with 32 or more bits per pixel, once each, then sorted.
 using DisplayModeSource = void (*)(DisplayModeVisitor visit, void* context);

@@ -1,6 +1,8 @@
 // What stays inside app/: the shell's own GL steps.
 #pragma once
 
+namespace app {
+
 // Start-up state: the clear colour the show's frames clear to (black, alpha
 // 1), and the additive blending (one, one) the title draws with, on from the
 // glow texture until the first scene frame turns it off.
@@ -19,3 +21,5 @@ void setShowFailure(const char* format, ...) __attribute__((format(printf, 1, 2)
 // Records that the GL driver lacks `extension` (or, when `entryPoint` is not
 // null, names it but gives no such function); returns false.
 bool missingGlFeature(const char* extension, const char* entryPoint);
+
+}  // namespace app

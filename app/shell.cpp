@@ -3,6 +3,8 @@
 #include "app/app.h"
 #include "app/app_local.h"
 
+using namespace app;
+
 int screenWidth = 1024;
 int screenHeight = 768;
 bool windowed = false;
@@ -13,9 +15,9 @@ int loadingProgress = 0;
 static const ShellCalls* running;   // the calls of the program now running
 static Song* song;
 
-void ShowTimeline(uint32_t songMs)
+void showTimeline(uint32_t songMs)
 {
-    const TimelineFrame frame = showTimelineFrame(songMs);
+    const TimelineFrame frame = timelineFrameAt(songMs);
     if (frame.title) running->drawTitleSequence();
     if (frame.slot >= 0) running->drawScene(frame.slot, frame.sceneMs, screenWidth, screenHeight);
     if (frame.credits) running->drawCredits(frame.creditsMs, screenWidth, screenHeight);
@@ -33,7 +35,7 @@ void mainWindowProc(const PlatformMessage& message)
         if (quitRequested) break;
         running->clearFrame();
         if (showRunning)
-            ShowTimeline(uint32_t(running->getSongTime(song)));
+            showTimeline(uint32_t(running->getSongTime(song)));
         else
             running->drawLoadingIndicator(loadingProgress);
         running->swapBuffers();

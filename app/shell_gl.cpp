@@ -6,25 +6,27 @@
 
 #include <GL/gl.h>
 
-void setClearColourBlack()
+using namespace app;
+
+void app::setClearColourBlack()
 {
     glClearColor(0, 0, 0, 1);
 }
 
-void useAdditiveBlending()
+void app::useAdditiveBlending()
 {
     glBlendFunc(GL_ONE, GL_ONE);
     glEnable(GL_BLEND);
 }
 
-void clearFrame()
+void app::clearFrame()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 // A white bar at (6, 182)..(6 + progress, 202) in window pixels, top-left
 // origin. Every state it touches is put back, so loading sees no change.
-void drawLoadingIndicator(int progress)
+void app::drawLoadingIndicator(int progress)
 {
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT);
     glDisable(GL_TEXTURE_2D);
@@ -52,7 +54,7 @@ void drawLoadingIndicator(int progress)
     glPopAttrib();
 }
 
-bool loadMultitextureEntryPoints()
+bool app::loadMultitextureEntryPoints()
 {
     // Both extensions must be named in the extension string: loaders return
     // addresses even for functions the driver does not have.

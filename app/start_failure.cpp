@@ -8,6 +8,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+using namespace app;
+
 static char failure[400];
 
 const char* showFailureMessage()
@@ -15,7 +17,7 @@ const char* showFailureMessage()
     return failure;
 }
 
-void setShowFailure(const char* format, ...)
+void app::setShowFailure(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -23,7 +25,7 @@ void setShowFailure(const char* format, ...)
     va_end(args);
 }
 
-bool missingGlFeature(const char* extension, const char* entryPoint)
+bool app::missingGlFeature(const char* extension, const char* entryPoint)
 {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     if (!renderer) renderer = "unnamed";

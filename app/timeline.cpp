@@ -1,7 +1,7 @@
 // The show timeline: what each song clock value draws.
 #include "app/app.h"
 
-TimelineFrame showTimelineFrame(uint32_t t)
+TimelineFrame timelineFrameAt(uint32_t t)
 {
     TimelineFrame frame{};
     frame.slot = -1;

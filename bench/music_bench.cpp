@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace music;
+
 namespace {
 
 struct Fixture {
@@ -54,7 +56,7 @@ void runLoop(benchmark::State& state, RunGains (*loop)(const MixRun&))
     state.SetItemsProcessed(state.iterations() * frames);
 }
 
-void BM_RunPlain(benchmark::State& state) { runLoop(state, mixRunPlain); }
+void BM_RunReference(benchmark::State& state) { runLoop(state, mixRunReference); }
 void BM_RunFast(benchmark::State& state) { runLoop(state, mixRunFast); }
 
 void blocks(benchmark::State& state, void (*mix)(float*, int))
@@ -108,7 +110,7 @@ void BM_SongDense(benchmark::State& state) { song(state, loadSongStream(denseSon
 
 BENCHMARK(BM_SongEmbedded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SongDense)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RunPlain)->ArgsProduct({{103, 190, 290, 730}, {0, 1}});
+BENCHMARK(BM_RunReference)->ArgsProduct({{103, 190, 290, 730}, {0, 1}});
 BENCHMARK(BM_RunFast)->ArgsProduct({{103, 190, 290, 730}, {0, 1}});
 BENCHMARK(BM_BlocksReference);
 BENCHMARK(BM_BlocksFast);

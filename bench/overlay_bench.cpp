@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace overlay;
+
 namespace {
 
 std::vector<uint8_t> textLikePage()

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace scene;
+
 namespace {
 constexpr int Width = 1024, Height = 768;
 // Section lengths of the four slots in the show.

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+using namespace texgen;
+
 namespace {
 std::vector<uint32_t> noiseLayer(uint32_t seed)
 {

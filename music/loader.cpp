@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace music;
+
 static FileOpen fileOpen;
 static FileClose fileClose;
 static FileRead fileRead;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace music;
+
 static const uint8_t* sourceData;
 static int sourceSize;
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <immintrin.h>
 
+using namespace music;
+
 namespace {
 
 // Every frame of the run, one at a time; the ramp's gains summed as they go.
@@ -188,17 +190,17 @@ RunGains mixRunAvx2(const MixRun& run)
 
 }  // namespace
 
-RunGains mixRunPlain(const MixRun& run)
+RunGains music::mixRunReference(const MixRun& run)
 {
     return mixFrames(run);
 }
 
-bool fastMixAvailable()
+bool music::fastMixAvailable()
 {
     return hasAvx2;
 }
 
-RunGains mixRunFast(const MixRun& run)
+RunGains music::mixRunFast(const MixRun& run)
 {
     if (!hasAvx2 || run.frames <= 0 || (run.ramping && run.frames > MaxRampFrames)) return mixFrames(run);
     return mixRunAvx2(run);

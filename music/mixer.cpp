@@ -8,7 +8,9 @@
 
 #include <immintrin.h>
 
-Voice voices[VoiceSlots];
+using namespace music;
+
+Voice music::voices[VoiceSlots];
 
 namespace {
 
@@ -216,17 +218,17 @@ void mixAll(float* destination, int frames, RunLoop runLoop)
 
 }  // namespace
 
-void mixVoices(float* destination, int frames)
+void music::mixVoices(float* destination, int frames)
 {
-    mixAll(destination, frames, fastMixAvailable() ? mixRunFast : mixRunPlain);
+    mixAll(destination, frames, fastMixAvailable() ? mixRunFast : mixRunReference);
 }
 
-void mixVoicesReference(float* destination, int frames)
+void music::mixVoicesReference(float* destination, int frames)
 {
-    mixAll(destination, frames, mixRunPlain);
+    mixAll(destination, frames, mixRunReference);
 }
 
-void floatToPcm16Reference(int16_t* destination, const float* source, int frames)
+void music::floatToPcm16Reference(int16_t* destination, const float* source, int frames)
 {
     if (frames <= 0 || !destination || !source) return;
     for (int i = 0; i < 2 * frames; ++i) {
@@ -263,7 +265,7 @@ __attribute__((target("avx2"))) int floatToPcm16Avx2(int16_t* destination, const
 }  // namespace
 #endif
 
-void floatToPcm16(int16_t* destination, const float* source, int frames)
+void music::floatToPcm16(int16_t* destination, const float* source, int frames)
 {
     if (frames <= 0 || !destination || !source) return;
 #ifndef SELVATRIX_PLAIN_MIX

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace music {
+
 // ---- loader ---------------------------------------------------------------
 
 // The in-memory song stream the four file callbacks serve.
@@ -41,7 +43,7 @@ struct Channel {
     int period;              // linear period of the sounding note
     int volume;              // 0..64
     int pan;                 // nominally 0..255; slides may carry it outside, clamped when applied
-    int pitchOffset;         // period units from the arpeggio, 64 per semitone; 0 again every tick
+    int pitchOffset;         // period units from the arpeggio (PeriodsPerSemitone a semitone); 0 again every tick
     int keyOffGain;          // 64, or 0 once keyed off
     int fade;                // 65536 at instrument reset, lowered after key-off
     bool keyOff;             // cleared only by an instrument reset
@@ -59,6 +61,14 @@ void processRow(Song* song);
 void processTick(Song* song);
 void applyVolumeColumnRow(Channel& channel, uint8_t volumeByte);
 void updateVoice(const Song* song, int channelIndex, const Sample* sample);
+// Linear periods: PeriodTop at note 0 (C-0), PeriodsPerSemitone lower for
+// each semitone up, less half the sample's finetune. PeriodC4 plays at
+// FrequencyC4 Hz, and the frequency doubles every octave of periods.
+constexpr int PeriodTop = 7680;
+constexpr int PeriodsPerSemitone = 64;
+constexpr int PeriodsPerOctave = 12 * PeriodsPerSemitone;
+constexpr int PeriodC4 = 4608;
+constexpr double FrequencyC4 = 8363.0;
 // The frequency in Hz of a linear period (with the arpeggio's offset).
 int64_t linearFrequency(int period, int pitchOffset);
 
@@ -119,7 +129,7 @@ struct MixRun {
 struct RunGains {
     float left, right;
 };
-RunGains mixRunPlain(const MixRun& run);
+RunGains mixRunReference(const MixRun& run);
 RunGains mixRunFast(const MixRun& run);
 // True when the fast frame loop has a vector unit to run on.
 bool fastMixAvailable();
@@ -155,3 +165,5 @@ extern SoundDevice soundDevice;
 
 // Renders ring block writeIndex and moves writeIndex on.
 void fillBlock();
+
+}  // namespace music

@@ -17,8 +17,10 @@
 #include <immintrin.h>
 #endif
 
-OutputSettings output;
-SoundDevice soundDevice = {platformSoundOpen,     platformSoundStart, platformSoundPublish,
+using namespace music;
+
+OutputSettings music::output;
+SoundDevice music::soundDevice = {platformSoundOpen,     platformSoundStart, platformSoundPublish,
                            platformSoundPosition, platformSoundReset, platformSoundClose};
 
 namespace {
@@ -139,7 +141,7 @@ void waitWhileBusy()
 
 }  // namespace
 
-void fillBlock()
+void music::fillBlock()
 {
     Song* song = currentSong;
     const int blockFrames = output.blockFrames;

@@ -3,16 +3,18 @@
 
 #include <cstdlib>
 
+using namespace music;
+
 Sample emptySample;
 Instrument emptyInstrument;
 
-void releaseSong(Song* song)
+void music::releaseSong(Song* song)
 {
     if (!song) return;
     if (song->instruments) {
         for (int i = 0; i < song->instrumentCount; ++i) {
             Instrument& instrument = song->instruments[i];
-            for (int j = 0; j < instrument.sampleCount && j < 16; ++j) {
+            for (int j = 0; j < instrument.sampleCount && j < SongMaxSamples; ++j) {
                 Sample* sample = instrument.samples[j];
                 if (!sample || sample == &emptySample) continue;   // the shared record is never freed
                 std::free(sample->data);

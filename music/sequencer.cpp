@@ -3,7 +3,9 @@
 // each supported effect does. Everything else in a cell is read and ignored.
 #include "music/music_local.h"
 
-Channel channels[MaxChannels];
+using namespace music;
+
+Channel music::channels[MaxChannels];
 
 namespace {
 
@@ -35,10 +37,10 @@ Lookup lookUp(const Song* song, const Channel& channel)
 {
     if (channel.instrument >= song->instrumentCount || !song->instruments) return {&emptyInstrument, &emptySample};
     const Instrument* instrument = &song->instruments[channel.instrument];
-    // Notes above 96 would index past the map; they find nothing.
-    if (channel.noteIndex >= 96) return {instrument, &emptySample};
+    // Notes above the map's would index past it; they find nothing.
+    if (channel.noteIndex >= SongMapNotes) return {instrument, &emptySample};
     const uint8_t m = instrument->sampleMap[channel.noteIndex];
-    return {instrument, m < 16 && instrument->samples[m] ? instrument->samples[m] : &emptySample};
+    return {instrument, m < SongMaxSamples && instrument->samples[m] ? instrument->samples[m] : &emptySample};
 }
 
 // ---- the effect table -------------------------------------------------------
@@ -64,10 +66,10 @@ void setSpeedOrBpm(Song* song, Channel&, uint8_t parameter)
 void arpeggio(const Song* song, Channel& channel, uint8_t parameter)
 {
     if (parameter == 0) return;
-    if (song->flags & 1) {
+    if (song->flags & SongFlagLinear) {
         const int phase = song->tick % 3;
-        if (phase == 1) channel.pitchOffset = (parameter >> 4) * 64;
-        if (phase == 2) channel.pitchOffset = (parameter & 15) * 64;
+        if (phase == 1) channel.pitchOffset = (parameter >> 4) * PeriodsPerSemitone;
+        if (phase == 2) channel.pitchOffset = (parameter & 15) * PeriodsPerSemitone;
     }
     channel.updates.frequency = true;
 }
@@ -126,7 +128,7 @@ void fadeAfterKeyOff(Channel& channel, const Instrument* instrument)
 
 }  // namespace
 
-void setBpm(Song* song, int bpm)
+void music::setBpm(Song* song, int bpm)
 {
     song->bpm = bpm;
     // Single precision from h on; the rounding of each step is part of the tick length.
@@ -167,7 +169,7 @@ static void panRight(Channel& channel, int x)
     channel.updates.pan = true;
 }
 
-void applyVolumeColumnRow(Channel& channel, uint8_t v)
+void music::applyVolumeColumnRow(Channel& channel, uint8_t v)
 {
     const int x = v & 15;
     switch (v >> 4) {
@@ -202,7 +204,7 @@ void applyVolumeColumnRow(Channel& channel, uint8_t v)
     }
 }
 
-void processRow(Song* song)
+void music::processRow(Song* song)
 {
     song->nextOrder = -1;
     song->nextRow = -1;
@@ -211,7 +213,7 @@ void processRow(Song* song)
         Channel& channel = channels[c];
         const PatternCell& cell = currentCell(song, c);
         const EffectEntry& effect = effects.entries[cell.effect];
-        const bool hasNote = cell.note != 0 && cell.note != 255;
+        const bool hasNote = cell.note != 0 && cell.note != NoteKeyOff;
 
         if (cell.instrument != 0 && !effect.portamento) channel.instrument = uint8_t(cell.instrument - 1);
         if (hasNote && !effect.portamento) channel.noteIndex = uint8_t(cell.note - 1);
@@ -220,7 +222,8 @@ void processRow(Song* song)
         channel.updates = ChannelUpdates{};
         if (hasNote) {
             channel.realNote = uint8_t(cell.note + found.sample->relativeNote - 1);
-            if (song->flags & 1) channel.targetPeriod = 7680 - 64 * channel.realNote - found.sample->finetune / 2;
+            if (song->flags & SongFlagLinear)
+                channel.targetPeriod = PeriodTop - PeriodsPerSemitone * channel.realNote - found.sample->finetune / 2;
             if (!effect.portamento) channel.period = channel.targetPeriod;
             channel.updates.trigger = true;
         }
@@ -231,7 +234,7 @@ void processRow(Song* song)
         // The instrument reset comes before the key-off, so a key-off with an instrument stays silent.
         if (cell.instrument != 0) resetChannelInstrument(channel, found.sample);
         if (cell.volume != 0) applyVolumeColumnRow(channel, cell.volume);
-        if (cell.note == 255 || effect.keyOff) channel.keyOff = true;
+        if (cell.note == NoteKeyOff || effect.keyOff) channel.keyOff = true;
         if (channel.keyOff) {
             channel.keyOffGain = 0;
             fadeAfterKeyOff(channel, found.instrument);
@@ -241,7 +244,7 @@ void processRow(Song* song)
     }
 }
 
-void processTick(Song* song)
+void music::processTick(Song* song)
 {
     const int count = playedChannels(song);
     for (int c = 0; c < count; ++c) {
@@ -276,7 +279,7 @@ void processTick(Song* song)
     }
 }
 
-void sequencerTick(Song* song)
+void music::sequencerTick(Song* song)
 {
     if (song->tick == 0) {
         if (song->nextOrder >= 0) song->orderPos = song->nextOrder;

@@ -4,10 +4,12 @@
 
 #include <cmath>
 
-int64_t linearFrequency(int period, int pitchOffset)
+using namespace music;
+
+int64_t music::linearFrequency(int period, int pitchOffset)
 {
-    // Double precision; 4608 (C-4 without finetune) is 8363 Hz.
-    return int64_t(8363.0 * std::pow(2.0, double(4608 - period + pitchOffset) / 768.0));
+    // Double precision.
+    return int64_t(FrequencyC4 * std::pow(2.0, double(PeriodC4 - period + pitchOffset) / double(PeriodsPerOctave)));
 }
 
 namespace {
@@ -59,7 +61,7 @@ static void retrigger(Channel& channel, const Sample* sample)
     voice->rampFramesLeft = 0;   // the next mix starts a fade-in from level 0
 }
 
-void updateVoice(const Song* song, int channelIndex, const Sample* sample)
+void music::updateVoice(const Song* song, int channelIndex, const Sample* sample)
 {
     Channel& channel = channels[channelIndex];
     ChannelUpdates& updates = channel.updates;
@@ -83,7 +85,7 @@ void updateVoice(const Song* song, int channelIndex, const Sample* sample)
     }
 
     if (updates.pan) {
-        // 255 is all left, 0 all right: the reverse of the tracker convention, deliberately.
+        // 255 is all left, 0 all right: the reverse of the tracker convention; the song's pans are set for it.
         const int p = channel.pan < 0 ? 0 : channel.pan > 255 ? 255 : channel.pan;
         voice->pan = p;
         voice->leftVolume = voice->volume * p / 255;

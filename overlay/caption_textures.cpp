@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace overlay;
+
 unsigned int creditsTextures[2];
 
-int nextTextLine(const char* text, int textSize, int* position, char line[LineBufferSize])
+int overlay::nextTextLine(const char* text, int textSize, int* position, char line[LineBufferSize])
 {
     std::memset(line, 0, LineBufferSize);
     int copied = 0;
@@ -25,15 +27,16 @@ int nextTextLine(const char* text, int textSize, int* position, char line[LineBu
     return copied == LineBufferSize ? LineBufferSize - 1 : copied;
 }
 
-TextLineLayout textLineLayout(int lineIndex, bool isFirstPage)
+TextLineLayout overlay::textLineLayout(int lineIndex, bool isFirstPage)
 {
     if (lineIndex == 1) return isFirstPage ? TextLineLayout{20, 80} : TextLineLayout{40, 38};
     if (lineIndex == 25) return isFirstPage ? TextLineLayout{952, 38} : TextLineLayout{950, 45};
-    // Line 26 starts at 990 and overhangs the bottom of the page; deliberate.
+    // Line 26 starts at 990 and overhangs the bottom of the page; deliberate: the
+    // pages are written for these rows, and the credits goldens hold them.
     return {38 * lineIndex + 2, 38};
 }
 
-void rasterizeTextLine(int x, int y, int height, const char* line, const char* face, uint8_t* image, int width,
+void overlay::rasterizeTextLine(int x, int y, int height, const char* line, const char* face, uint8_t* image, int width,
                        int rows, int count)
 {
     std::memset(image, 0, size_t(width) * size_t(rows) * 4);
@@ -41,7 +44,7 @@ void rasterizeTextLine(int x, int y, int height, const char* line, const char* f
     platformDrawMonoText(face, height, x, y, line, count, image, width, rows);
 }
 
-void renderTextPage(uint8_t* page, const char* text, int textSize, bool isFirstPage,
+void overlay::renderTextPage(uint8_t* page, const char* text, int textSize, bool isFirstPage,
                     CaptionLineCallback beforeEachLine)
 {
     // Each line straight onto the page: a lit pixel is 255, 255, 255, 0 and a
@@ -61,7 +64,7 @@ void renderTextPage(uint8_t* page, const char* text, int textSize, bool isFirstP
     softenImage(page, PageWidth, PageRows);
 }
 
-void renderTextPageReference(uint8_t* page, const char* text, int textSize, bool isFirstPage,
+void overlay::renderTextPageReference(uint8_t* page, const char* text, int textSize, bool isFirstPage,
                              CaptionLineCallback beforeEachLine)
 {
     std::memset(page, 0, PageBytes);

@@ -6,12 +6,14 @@
 
 #include <initializer_list>
 
-float creditsHalfWidth(int width, int height)
+using namespace overlay;
+
+float overlay::creditsHalfWidth(int width, int height)
 {
     return float(height) / float(width) * 0.55f;
 }
 
-float creditsOffset(uint32_t ms)
+float overlay::creditsOffset(uint32_t ms)
 {
     return float(ms) * 0.15f / 1000.0f;   // 0.15 clip units, 7.5% of the screen height, per second
 }

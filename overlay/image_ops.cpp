@@ -8,18 +8,20 @@
 #include <cstring>
 #include <vector>
 
-void addImageSaturatedReference(uint8_t* target, const uint8_t* source, size_t size)
+using namespace overlay;
+
+void overlay::addImageSaturatedReference(uint8_t* target, const uint8_t* source, size_t size)
 {
     for (size_t i = 0; i < size; ++i) target[i] = uint8_t(std::min(255, int(target[i]) + int(source[i])));
 }
 
-void addImageSaturated(uint8_t* __restrict target, const uint8_t* __restrict source, size_t size)
+void overlay::addImageSaturated(uint8_t* __restrict target, const uint8_t* __restrict source, size_t size)
 {
     // Adding no more than the headroom never wraps: byte-wide min and add.
     for (size_t i = 0; i < size; ++i) target[i] = uint8_t(target[i] + std::min(source[i], uint8_t(~target[i])));
 }
 
-void softenImageReference(uint8_t* image, int width, int rows)
+void overlay::softenImageReference(uint8_t* image, int width, int rows)
 {
     const ptrdiff_t pixels = ptrdiff_t(width) * rows;
     auto byteOf = [&](ptrdiff_t pixel, int b) -> int {
@@ -64,7 +66,7 @@ static void softenRow(uint8_t* __restrict row, const uint8_t* __restrict up, con
     }
 }
 
-void softenImage(uint8_t* image, int width, int rows)
+void overlay::softenImage(uint8_t* image, int width, int rows)
 {
     if (rows < 2 || width < 2) return;
     const int rowBytes = width * 4;

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace overlay {
+
 // ---- caption pages ----------------------------------------------------------
 
 // A page or line image: 512 x 1024 pixels of bytes blue, green, red, 0, rows
@@ -71,8 +73,9 @@ extern float ringPhase[3];
 extern float titleAngle;   // degrees
 extern unsigned int glowTexture;   // GL texture made by createGlowTexture
 
-// Moves the current matrix by (x, y) (deliberately accumulating: no push or
-// pop) and draws one 6 x 6 textured square there.
+// Moves the current matrix by (x, y) and draws one 6 x 6 textured square
+// there. The moves accumulate (no push or pop): each square is placed from
+// the last, which gives a ring its shape.
 void drawGlowQuad(float x, float y);
 // The eight squares of one ring at phase c, all in `brightness` grey.
 void drawGlowChain(float c, float brightness);
@@ -83,3 +86,5 @@ void drawGlowChain(float c, float brightness);
 float creditsHalfWidth(int width, int height);
 // How far the pages have risen, in clip units, `ms` into the section.
 float creditsOffset(uint32_t ms);
+
+}  // namespace overlay

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdlib>
 
-float ringPhase[3] = {0, 6, 12};   // the rings start 120 frames apart
-float titleAngle = 0;
-unsigned int glowTexture = 0;
+using namespace overlay;
+
+float overlay::ringPhase[3] = {0, 6, 12};   // the rings start 120 frames apart
+float overlay::titleAngle = 0;
+unsigned int overlay::glowTexture = 0;
 
 void fillGlowImage(uint8_t* pixels)
 {
@@ -41,7 +43,7 @@ void createGlowTexture()
     std::free(pixels);
 }
 
-void drawGlowQuad(float x, float y)
+void overlay::drawGlowQuad(float x, float y)
 {
     glTranslatef(x, y, 0);
     glBegin(GL_TRIANGLE_STRIP);
@@ -67,7 +69,7 @@ const ChainStep chainSteps[8] = {
 };
 }
 
-void drawGlowChain(float c, float brightness)
+void overlay::drawGlowChain(float c, float brightness)
 {
     glColor3f(brightness, brightness, brightness);
     for (const ChainStep& step : chainSteps) drawGlowQuad(step.x0 + step.xc * c, step.y0 + step.yc * c);

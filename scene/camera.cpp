@@ -4,7 +4,9 @@
 
 #include <iterator>
 
-void computeTangents(CameraPath& path)
+using namespace scene;
+
+void scene::computeTangents(CameraPath& path)
 {
     for (std::vector<CameraKey>* keys : {&path.targetKeys, &path.eyeKeys}) {
         CameraKey* k = keys->data();
@@ -19,7 +21,7 @@ void computeTangents(CameraPath& path)
     }
 }
 
-int findSegment(const CameraKey* keys, int count, uint32_t t)
+int scene::findSegment(const CameraKey* keys, int count, uint32_t t)
 {
     if (count < 2) return -1;
     for (int i = 0; i + 1 < count; ++i)
@@ -41,7 +43,7 @@ static void hermite(const CameraKey* keys, int i, uint32_t t, float* out)
                  h11 * keys[i + 1].tangent[c];
 }
 
-void evaluateCameraPath(CameraState& camera, const CameraPath& path, uint32_t t)
+void scene::evaluateCameraPath(CameraState& camera, const CameraPath& path, uint32_t t)
 {
     // Outside every segment the camera keeps its last value.
     const int target = findSegment(path.targetKeys.data(), path.keyCount, t);
@@ -89,7 +91,7 @@ const KeyTable keyTables[SceneSlots] = {
 };
 }
 
-void buildCameraPath(int slot, CameraPath& path)
+void scene::buildCameraPath(int slot, CameraPath& path)
 {
     const KeyTable& table = keyTables[slot];
     path.keyCount = uint8_t(table.count);

@@ -9,7 +9,9 @@
 
 #include <cstring>
 
-SceneLoadTimes loadTimes;
+using namespace scene;
+
+SceneLoadTimes scene::loadTimes;
 
 namespace {
 // getTexture with its time counted as texture generation.
@@ -127,14 +129,14 @@ void compileMaterial(SceneObject& object, const MaterialRecord& r, const AssetDi
 }
 }
 
-bool isMirroredTextureName(const char* name)
+bool scene::isMirroredTextureName(const char* name)
 {
     for (const char* mirrored : mirroredTextureNames)
         if (std::strcmp(name, mirrored) == 0) return true;
     return false;
 }
 
-void mirrorRows(uint32_t* image)
+void scene::mirrorRows(uint32_t* image)
 {
     for (int y = 0; y < TextureSize; ++y) {
         uint32_t* row = image + y * TextureSize;
@@ -181,14 +183,14 @@ static bool isHeldMirrored(const uint32_t* image)
     return false;
 }
 
-void shareUploads(bool share)
+void scene::shareUploads(bool share)
 {
     sharingUploads = share;
     uploads.clear();
     mirroredImages.clear();
 }
 
-uint32_t uploadTexture(const AssetDirectory& textures, const char* name, bool mirror)
+uint32_t scene::uploadTexture(const AssetDirectory& textures, const char* name, bool mirror)
 {
     const AssetEntry* script = findAsset(textures, name);
     if (!script) return 0;
@@ -220,7 +222,7 @@ uint32_t uploadTexture(const AssetDirectory& textures, const char* name, bool mi
     return texture;
 }
 
-void clearScene(Scene& scene)
+void scene::clearScene(Scene& scene)
 {
     for (SceneObject& object : scene.objects) object = SceneObject{};
     scene.objectCount = 0;
@@ -269,7 +271,8 @@ void loadTransform(Scene& scene, const SceneRecord& r, const AssetDirectory&)
 {
     SceneObject& object = scene.objects[r.objectIndex];
     const TransformRecord& t = r.transform;
-    // Normals are deliberately left as they were.
+    // Normals are left as they were: a moved or turned object keeps the
+    // lighting of its first form, which the scenes are lit for.
     if (t.mode == TransformTranslate) translateMesh(object, t.x, t.y, t.z);
     else if (t.mode == TransformRotate) rotateMesh(object, t.x, t.y, t.z);
     else if (t.mode == TransformScale) scaleMesh(object, t.x, t.y, t.z);
@@ -334,13 +337,13 @@ const RecordLoader* loaderOf(const SceneRecord& r)
 }
 }
 
-void applyMeshRecord(Scene& scene, const SceneRecord& r, const AssetDirectory& textures)
+void scene::applyMeshRecord(Scene& scene, const SceneRecord& r, const AssetDirectory& textures)
 {
     const RecordLoader* loader = loaderOf(r);
     if (loader && !loader->gl) loader->load(scene, r, textures);
 }
 
-bool loadScene(Scene& scene, const std::vector<SceneRecord>& records, const AssetDirectory& textures)
+bool scene::loadScene(Scene& scene, const std::vector<SceneRecord>& records, const AssetDirectory& textures)
 {
     clearScene(scene);
     if (!sceneRecordsWithinLimits(records, textures)) return false;

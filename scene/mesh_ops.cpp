@@ -6,6 +6,8 @@
 #include <cmath>
 #include <utility>
 
+using namespace scene;
+
 namespace {
 struct Rotation {
     float sinA, cosA, sinB, cosB, sinC, cosC;
@@ -40,7 +42,7 @@ float heightAt(const SceneObject& object, const float* heights, uint32_t vertex)
 }
 }
 
-void translateMesh(SceneObject& object, float x, float y, float z)
+void scene::translateMesh(SceneObject& object, float x, float y, float z)
 {
     float* p = object.positions.data();
     for (uint32_t i = 0; i < object.vertexCount; ++i, p += 3) {
@@ -50,7 +52,7 @@ void translateMesh(SceneObject& object, float x, float y, float z)
     }
 }
 
-void scaleMesh(SceneObject& object, float x, float y, float z)
+void scene::scaleMesh(SceneObject& object, float x, float y, float z)
 {
     float* p = object.positions.data();
     for (uint32_t i = 0; i < object.vertexCount; ++i, p += 3) {
@@ -60,14 +62,14 @@ void scaleMesh(SceneObject& object, float x, float y, float z)
     }
 }
 
-void rotateMesh(SceneObject& object, float a, float b, float c)
+void scene::rotateMesh(SceneObject& object, float a, float b, float c)
 {
     const Rotation r = rotationOf(a, b, c);
     float* p = object.positions.data();
     for (uint32_t i = 0; i < object.vertexCount; ++i, p += 3) rotatePoint(r, p);
 }
 
-void computeNormals(SceneObject& object)
+void scene::computeNormals(SceneObject& object)
 {
     const uint32_t vertices = object.vertexCount;
     std::vector<uint32_t> counters(vertices, 0);
@@ -94,7 +96,9 @@ void computeNormals(SceneObject& object)
             ++counters[v];
         }
     }
-    // The mean of the unit face normals, deliberately not renormalised.
+    // The mean of the unit face normals, not renormalised: shorter than 1 where
+    // faces meet at an angle, so such vertices catch less light, as the scenes
+    // (and their golden frames) are lit.
     for (uint32_t v = 0; v < vertices; ++v) {
         if (counters[v] == 0) continue;
         const float c = float(counters[v]);
@@ -104,14 +108,14 @@ void computeNormals(SceneObject& object)
     }
 }
 
-void flipFaces(SceneObject& object)
+void scene::flipFaces(SceneObject& object)
 {
     uint32_t* index = object.indices.data();
     for (uint32_t t = 0; t + 2 < object.indexCount; t += 3) std::swap(index[t], index[t + 1]);
     computeNormals(object);
 }
 
-void buildHeightField(const uint32_t* image, float* heights)
+void scene::buildHeightField(const uint32_t* image, float* heights)
 {
     const float diagonal = std::sqrt(195075.0f);   // |(255, 255, 255)|
     for (int i = 0; i < HeightFieldSize; ++i) {
@@ -121,7 +125,7 @@ void buildHeightField(const uint32_t* image, float* heights)
     }
 }
 
-void displaceByHeight(SceneObject& object, const float* heights, float p0)
+void scene::displaceByHeight(SceneObject& object, const float* heights, float p0)
 {
     float* p = object.positions.data();
     const float* n = object.normals.data();
@@ -133,7 +137,7 @@ void displaceByHeight(SceneObject& object, const float* heights, float p0)
     }
 }
 
-void twistByHeight(SceneObject& object, const float* heights, float p0, float p1, float p2, float p3)
+void scene::twistByHeight(SceneObject& object, const float* heights, float p0, float p1, float p2, float p3)
 {
     float* p = object.positions.data();
     for (uint32_t i = 0; i < object.vertexCount; ++i) {
@@ -142,7 +146,7 @@ void twistByHeight(SceneObject& object, const float* heights, float p0, float p1
     }
 }
 
-void scaleByHeight(SceneObject& object, const float* heights, float p0, float p1, float p2)
+void scene::scaleByHeight(SceneObject& object, const float* heights, float p0, float p1, float p2)
 {
     float* p = object.positions.data();
     for (uint32_t i = 0; i < object.vertexCount; ++i) {

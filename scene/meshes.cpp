@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+using namespace scene;
+
 namespace {
 constexpr float Pi = 3.1415927f;
 constexpr float HalfPi = 1.5707964f;
@@ -46,7 +48,7 @@ uint32_t emitRingBand(SceneObject& object, uint32_t at, uint32_t n, uint32_t las
 }
 }
 
-uint32_t generateSphere(SceneObject& object, uint32_t a, uint32_t n)
+uint32_t scene::generateSphere(SceneObject& object, uint32_t a, uint32_t n)
 {
     allocateObject(object, (a + 1) * n, 6 * a * n);
     if (n == 0) return 0;
@@ -64,7 +66,7 @@ uint32_t generateSphere(SceneObject& object, uint32_t a, uint32_t n)
     return emitRingBand(object, 0, n, a * n);
 }
 
-uint32_t generateBox(SceneObject& object, uint32_t a, uint32_t b)
+uint32_t scene::generateBox(SceneObject& object, uint32_t a, uint32_t b)
 {
     static const float corners[8][3] = {{-3, -3, -3}, {3, -3, -3}, {3, -3, 3}, {-3, -3, 3},
                                         {-3, 3, -3},  {3, 3, -3},  {3, 3, 3},  {-3, 3, 3}};
@@ -104,7 +106,7 @@ uint32_t generateBox(SceneObject& object, uint32_t a, uint32_t b)
     return at;
 }
 
-uint32_t generateCylinder(SceneObject& object, uint32_t segments, uint32_t rows)
+uint32_t scene::generateCylinder(SceneObject& object, uint32_t segments, uint32_t rows)
 {
     uint32_t n, rings;
     cylinderLayout(segments, rows, &n, &rings);

@@ -5,7 +5,9 @@
 // parse with false, so embedded data can never be read out of bounds.
 #include "scene/scene_local.h"
 
-bool readSceneRecords(const uint8_t* stream, uint32_t size, std::vector<SceneRecord>* records,
+using namespace scene;
+
+bool scene::readSceneRecords(const uint8_t* stream, uint32_t size, std::vector<SceneRecord>* records,
                       const SceneFormat& format)
 {
     records->clear();
@@ -27,7 +29,7 @@ static bool inDirectory(const void* directory, const char* name)
     return findAsset(*static_cast<const AssetDirectory*>(directory), name) != nullptr;
 }
 
-bool sceneRecordsWithinLimits(const std::vector<SceneRecord>& records, const AssetDirectory& textures,
+bool scene::sceneRecordsWithinLimits(const std::vector<SceneRecord>& records, const AssetDirectory& textures,
                               const SceneFormat& format)
 {
     if (records.size() > size_t(SceneMaxRecords)) return false;

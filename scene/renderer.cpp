@@ -13,6 +13,8 @@
 
 #include <cstddef>
 
+using namespace scene;
+
 static SceneSubmission submission = SubmitBuffers;
 
 void setSceneSubmission(SceneSubmission mode)
@@ -20,13 +22,13 @@ void setSceneSubmission(SceneSubmission mode)
     submission = mode;
 }
 
-void setMultiTexCoord(float u, float v)
+void scene::setMultiTexCoord(float u, float v)
 {
     ext::glMultiTexCoord2fARB(GL_TEXTURE0_ARB, u, v);
     ext::glMultiTexCoord2fARB(GL_TEXTURE1_ARB, u, v);
 }
 
-void submitImmediate(const SceneObject& object)
+void scene::submitImmediate(const SceneObject& object)
 {
     const uint32_t* index = object.indices.data();
     const float* p = object.positions.data();
@@ -116,7 +118,7 @@ void drawBuffers(const SceneObject& object)
 }
 }
 
-void compileGeometryLists()
+void scene::compileGeometryLists()
 {
     // Part of the multitexture extension the shell has already checked.
     geometryCalls.clientActiveTexture = entryPoint<PFNGLCLIENTACTIVETEXTUREARBPROC>("glClientActiveTextureARB");
@@ -139,7 +141,7 @@ void compileGeometryLists()
     }
 }
 
-bool uploadGeometryBuffers()
+bool scene::uploadGeometryBuffers()
 {
     geometryCalls.clientActiveTexture = entryPoint<PFNGLCLIENTACTIVETEXTUREARBPROC>("glClientActiveTextureARB");
     if (!geometryCalls.clientActiveTexture || !fetchBufferCalls()) return false;
@@ -171,12 +173,12 @@ bool uploadGeometryBuffers()
     return true;
 }
 
-void prepareGeometry()
+void scene::prepareGeometry()
 {
     if (submission != SubmitBuffers || !uploadGeometryBuffers()) compileGeometryLists();
 }
 
-void releaseGeometry(SceneObject& object)
+void scene::releaseGeometry(SceneObject& object)
 {
     if (object.geometryList) glDeleteLists(object.geometryList, 1);
     object.geometryList = 0;

@@ -374,14 +374,14 @@ constexpr SceneRecordFormat sceneRow(uint8_t type, const char* name, SceneObject
             size_t offset;
             double fallback;
         };
-        const Placed placed[9] = {
+        const Placed placementFields[9] = {
             {"tx", offsetof(ScenePlacement, tx), 0}, {"ty", offsetof(ScenePlacement, ty), 0},
             {"tz", offsetof(ScenePlacement, tz), 0}, {"sx", offsetof(ScenePlacement, sx), 1},
             {"sy", offsetof(ScenePlacement, sy), 1}, {"sz", offsetof(ScenePlacement, sz), 1},
             {"rx", offsetof(ScenePlacement, rx), 0}, {"ry", offsetof(ScenePlacement, ry), 0},
             {"rz", offsetof(ScenePlacement, rz), 0},
         };
-        for (const Placed& p : placed) {
+        for (const Placed& p : placementFields) {
             const SceneMember at{uint16_t(placement.offset + p.offset), uint16_t(sizeof(float))};
             row.fields[row.fieldCount++] = optionalField(p.name, SceneF32, at, p.fallback);
         }

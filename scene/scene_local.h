@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace scene {
+
 // ---- limits ---------------------------------------------------------------
 
 constexpr int SceneLightLists = 32;   // room for light lists per scene (at most 8 are used)
@@ -142,3 +144,5 @@ bool uploadGeometryBuffers();
 void prepareGeometry();
 // Deletes the object's geometry list and buffers.
 void releaseGeometry(SceneObject& object);
+
+}  // namespace scene

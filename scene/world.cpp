@@ -8,7 +8,9 @@
 
 #include <algorithm>
 
-Scene scenes[SceneSlots];
+using namespace scene;
+
+Scene scene::scenes[SceneSlots];
 
 namespace {
 // Stream name and slot, in load order.

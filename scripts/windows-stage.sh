@@ -56,7 +56,7 @@ pulse_server="unix:$scratch/pulse/native"
 
 step "cross-build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-  -DSELVATRIX_CONTENTC="$root/$linux/tools/contentc/selvatrix-contentc" >/dev/null
+  -DSELVATRIX_CONTENTC="$root/$linux/tools/contentc/selvatrix-contentc" -DSELVATRIX_WERROR=ON >/dev/null
 cmake --build "$build"
 show=$root/$build/app/selvatrix.exe
 tool=$root/$build/tools/selvatrix-tool.exe

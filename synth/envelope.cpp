@@ -2,17 +2,19 @@
 // up from the one program-wide segment cursor.
 #include "synth/synth_local.h"
 
-int32_t segmentCursor = 0;
+using namespace synth;
+
+int32_t synth::segmentCursor = 0;
 
 void resetSegmentCursor() { segmentCursor = 0; }
 
-void buildBreakpoints(SynthState* state, int oscillator, int slot)
+void synth::buildBreakpoints(SynthState* state, int oscillator, int slot)
 {
     const Oscillator& o = state->patch.oscillators[oscillator];
     const Envelope& e = state->patch.envelopes[o.routes[slot]];
     BreakpointTable& table = state->tables[slot];
     const int peakLevel = e.peak + e.base < 255 ? e.peak + e.base : 255;
-    // Times are 8-bit: a sum above 255 wraps, as it did in the show's tables.
+    // Times are 8-bit: a sum above 255 wraps rather than clamps, as the patch format defines.
     uint8_t t[8];
     t[0] = 0;
     t[1] = uint8_t(e.delay);
@@ -41,7 +43,7 @@ void buildBreakpoints(SynthState* state, int oscillator, int slot)
     }
 }
 
-bool lookupEnvelope(const BreakpointTable& table, float pos, float* value)
+bool synth::lookupEnvelope(const BreakpointTable& table, float pos, float* value)
 {
     const int ipos = int(pos);
     for (int k = segmentCursor; k < 7; ++k) {

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+using namespace synth;
+
 namespace {
 
 constexpr size_t recordSize(PatchRecord record)
@@ -58,7 +60,7 @@ void keep(const PatchField& field, SynthPatch* patch, int record, int item, uint
 
 }  // namespace
 
-void resetPatch(SynthState* state, const PatchFormat& format)
+void synth::resetPatch(SynthState* state, const PatchFormat& format)
 {
     state->patch = SynthPatch{};
     for (int f = 0; f < format.fieldCount; ++f) {
@@ -72,7 +74,7 @@ void resetPatch(SynthState* state, const PatchFormat& format)
     }
 }
 
-uint32_t decodePatch(SynthState* state, const uint8_t* bytes, uint32_t size, const PatchFormat& format)
+uint32_t synth::decodePatch(SynthState* state, const uint8_t* bytes, uint32_t size, const PatchFormat& format)
 {
     resetPatch(state, format);
     uint32_t used = 0;
@@ -83,7 +85,7 @@ uint32_t decodePatch(SynthState* state, const uint8_t* bytes, uint32_t size, con
     return used;
 }
 
-bool readPatch(SynthState* state, int instrument)
+bool synth::readPatch(SynthState* state, int instrument)
 {
     if (instrument < 0 || instrument >= PatchTableSize || !patchTable[instrument]) return false;
     decodePatch(state, patchTable[instrument], patchSizes[instrument]);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+using namespace synth;
+
 static void addClamped(float* mixBuffer, uint32_t n, float y)
 {
     float sum = mixBuffer[n] + y;
@@ -55,7 +57,7 @@ static void renderNoise(SynthState* state, float* mix, uint32_t length)
     }
 }
 
-float* renderPatch(SynthState* state)
+float* synth::renderPatch(SynthState* state)
 {
     const uint32_t length = state->patch.sampleLength;
     float* mix = static_cast<float*>(std::calloc(length ? length : 1, sizeof(float)));
@@ -77,7 +79,7 @@ float* renderPatch(SynthState* state)
     return mix;
 }
 
-void convertMix(const float* mixBuffer, int16_t* points, uint32_t count)
+void synth::convertMix(const float* mixBuffer, int16_t* points, uint32_t count)
 {
     // 32267, not 32767: the show's samples peak there.
     for (uint32_t i = 0; i < count; ++i) points[i] = int16_t(int32_t(mixBuffer[i] * 32267.0f));

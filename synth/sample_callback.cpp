@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+using namespace synth;
+
 static bool renderInto(SynthState* state, int16_t* points, uint32_t count)
 {
     float* mix = renderPatch(state);

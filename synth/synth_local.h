@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace synth {
+
 struct Breakpoint {
     uint8_t t;   // 1/256 of the sample length
     uint8_t v;   // 255 - level
@@ -56,3 +58,5 @@ float evaluateSample(SynthState* state, const float* mixBuffer, uint32_t n, floa
 float* renderPatch(SynthState* state);
 // mix x 32267 truncated, for the first `count` points.
 void convertMix(const float* mixBuffer, int16_t* points, uint32_t count);
+
+}  // namespace synth

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
-void computeRenderFields(SynthState* state, int oscillator)
+using namespace synth;
+
+void synth::computeRenderFields(SynthState* state, int oscillator)
 {
     const Oscillator& o = state->patch.oscillators[oscillator];
     const float length = float(state->patch.sampleLength);
@@ -31,9 +33,10 @@ void computeRenderFields(SynthState* state, int oscillator)
     }
 }
 
-float foldInto(float a, float limit)
+float synth::foldInto(float a, float limit)
 {
-    // Reflect step by step, as the show did; its own patches need one or two steps.
+    // Reflect step by step: each reflection rounds to single precision, and the
+    // stored samples depend on those roundings; the shipped patches need one or two.
     for (int step = 0; step < 256; ++step) {
         if (a > limit)
             a = 2.0f * limit - a;
@@ -60,7 +63,7 @@ static float modulation(SynthState* state, int slot, float pos, float factor)
     return factor;
 }
 
-float evaluateSample(SynthState* state, const float* mixBuffer, uint32_t n, float x)
+float synth::evaluateSample(SynthState* state, const float* mixBuffer, uint32_t n, float x)
 {
     const float pos = state->positionScale * float(n);
     const float gain = state->gainFactor;

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+using namespace texgen;
+
 namespace {
 // out[i] = average(a[i], b[i]) for `count` words.
 template <int Count>
@@ -64,7 +66,7 @@ void passDown(const uint32_t* from, uint32_t* __restrict to)
 }
 }
 
-void blur(uint32_t* layer, uint32_t horizontalPasses, uint32_t verticalPasses)
+void texgen::blur(uint32_t* layer, uint32_t horizontalPasses, uint32_t verticalPasses)
 {
     const uint32_t both = std::min(horizontalPasses, verticalPasses);
     if (verticalPasses > 0) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace texgen;
+
 namespace {
 struct TextureCache {
     uint32_t count;                                 // entries in use
@@ -133,7 +135,7 @@ void preloadTextures(const AssetDirectory& directory, int threads)
     finishPreloadingTextures();
 }
 
-void releaseTextureCache()
+void texgen::releaseTextureCache()
 {
     finishPreloadingTextures();
     for (uint32_t i = 0; i < textureCache.count; ++i) delete[] textureCache.images[i];

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace texgen;
+
 constexpr float SinglePi = 3.14159274f;
 
 static uint32_t scaled(uint32_t pixel, float weight)
@@ -15,7 +17,7 @@ static uint32_t scaled(uint32_t pixel, float weight)
     return result;
 }
 
-uint32_t sampleBilinear(const uint32_t* layer, float sx, float sy)
+uint32_t texgen::sampleBilinear(const uint32_t* layer, float sx, float sy)
 {
     const float ax = std::fabs(sx), ay = std::fabs(sy);   // a negative coordinate samples its mirror image
     const int ix = int(ax), iy = int(ay);
@@ -31,7 +33,7 @@ uint32_t sampleBilinear(const uint32_t* layer, float sx, float sy)
     return addSaturated(result, scaled(layer[y1 * TextureSize + x1], w11));
 }
 
-void waveDistort(uint32_t* target, const uint32_t* source, uint32_t a, uint32_t b)
+void texgen::waveDistort(uint32_t* target, const uint32_t* source, uint32_t a, uint32_t b)
 {
     const double waveA = a * 3.141592025756836, waveB = b * 3.141592025756836;
     // The samples are added to the target's own content, read from the source as it stands.
@@ -49,7 +51,7 @@ void waveDistort(uint32_t* target, const uint32_t* source, uint32_t a, uint32_t 
     std::memcpy(target, result.data(), TextureBytes);
 }
 
-void twirl(uint32_t* layer, int32_t strength)
+void texgen::twirl(uint32_t* layer, int32_t strength)
 {
     const std::vector<uint32_t> old(layer, layer + TexturePixels);
     for (int y = 0; y < TextureSize; ++y)

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <vector>
 
-void neighbourhood(int x, int y, int indices[9])
+using namespace texgen;
+
+void texgen::neighbourhood(int x, int y, int indices[9])
 {
     const int xs[3] = {(x + 255) & 0xFF, x, (x + 1) & 0xFF};
     const int ys[3] = {(y + 255) & 0xFF, y, (y + 1) & 0xFF};
@@ -28,7 +30,7 @@ static int clampByte(int value) { return value < 0 ? 0 : value > 255 ? 255 : val
     return even | (odd << 8);
 }
 
-void modulate(uint32_t* target, const uint32_t* source, uint32_t shift)
+void texgen::modulate(uint32_t* target, const uint32_t* source, uint32_t shift)
 {
     shift &= 31;
     if (source != target) {
@@ -55,7 +57,7 @@ void modulate(uint32_t* target, const uint32_t* source, uint32_t shift)
     }
 }
 
-void colourise(uint32_t* target, const uint32_t* source, uint32_t colourA, uint32_t colourB, float amount,
+void texgen::colourise(uint32_t* target, const uint32_t* source, uint32_t colourA, uint32_t colourB, float amount,
                uint8_t mode)
 {
     const float fullScale = std::sqrt(195075.0f);   // 3 x 255 x 255
@@ -92,7 +94,7 @@ static void loadChannels(const uint32_t* row, ChannelRow* out)
     }
 }
 
-void emboss(uint32_t* target, const uint32_t* source, uint32_t direction)
+void texgen::emboss(uint32_t* target, const uint32_t* source, uint32_t direction)
 {
     if (source == target) {   // filtered pixels feed later ones: only the pixel-by-pixel order gives that
         embossReference(target, source, direction);
@@ -135,12 +137,12 @@ void emboss(uint32_t* target, const uint32_t* source, uint32_t direction)
     }
 }
 
-void invert(uint32_t* target, const uint32_t* source)
+void texgen::invert(uint32_t* target, const uint32_t* source)
 {
     for (int p = 0; p < TexturePixels; ++p) target[p] = ~source[p];
 }
 
-void mix(uint32_t* target, const uint32_t* source, uint32_t sourceWeight, uint32_t targetWeight)
+void texgen::mix(uint32_t* target, const uint32_t* source, uint32_t sourceWeight, uint32_t targetWeight)
 {
     const double hundredth = double(0.01f);   // just below 0.01: 50/50 of 255 gives 254
     for (int p = 0; p < TexturePixels; ++p) {
@@ -154,7 +156,7 @@ void mix(uint32_t* target, const uint32_t* source, uint32_t sourceWeight, uint32
     }
 }
 
-void scroll(uint32_t* layer, int32_t dx, int32_t dy)
+void texgen::scroll(uint32_t* layer, int32_t dx, int32_t dy)
 {
     std::vector<uint32_t> old(layer, layer + TexturePixels);
     for (int y = 0; y < TextureSize; ++y) {
@@ -166,7 +168,7 @@ void scroll(uint32_t* layer, int32_t dx, int32_t dy)
     }
 }
 
-void pixelate(uint32_t* layer, uint32_t widthExponent, uint32_t heightExponent)
+void texgen::pixelate(uint32_t* layer, uint32_t widthExponent, uint32_t heightExponent)
 {
     const int width = 1 << widthExponent, height = 1 << heightExponent;   // exponents 0..8, checked by the parser
     for (int by = 0; by < TextureSize; by += height)
@@ -199,7 +201,7 @@ static void combineBytes(uint32_t* target, const uint32_t* source, Op op)
     for (int p = 0; p < TexturePixels; ++p) target[p] = bytesThrough(target[p], source[p], op);
 }
 
-void combine(uint32_t* target, const uint32_t* source, uint32_t mode)
+void texgen::combine(uint32_t* target, const uint32_t* source, uint32_t mode)
 {
     switch (mode) {
     case 1:
@@ -225,7 +227,7 @@ void combine(uint32_t* target, const uint32_t* source, uint32_t mode)
     combineReference(target, source, mode);
 }
 
-void combineReference(uint32_t* target, const uint32_t* source, uint32_t mode)
+void texgen::combineReference(uint32_t* target, const uint32_t* source, uint32_t mode)
 {
     for (int p = 0; p < TexturePixels; ++p) {
         const uint32_t t = target[p], s = source[p];

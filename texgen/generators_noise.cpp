@@ -8,7 +8,9 @@
 #include <cmath>
 #include <vector>
 
-void cells(uint32_t* layer, uint32_t points, uint32_t seed, ColourRamp ramp)
+using namespace texgen;
+
+void texgen::cells(uint32_t* layer, uint32_t points, uint32_t seed, ColourRamp ramp)
 {
     // Points bucketed by row, each pixel once: a point on a pixel that already
     // has one changes no distance (seed 0 puts every point on the same pixel).
@@ -184,10 +186,10 @@ static void fillOctave(uint32_t* layer, int k, const std::vector<uint32_t>& colo
     }
 }
 
-void fractalNoise(uint32_t* layer, uint32_t seed, ColourRamp ramp)
+void texgen::fractalNoise(uint32_t* layer, uint32_t seed, ColourRamp ramp)
 {
     uint32_t levelColours[5];   // octave 0 has levels 0..4
-    for (int level = 0; level <= 4; ++level) levelColours[level] = rampColour(ramp, level * 0.00390625f);
+    for (int level = 0; level <= 4; ++level) levelColours[level] = rampColour(ramp, float(level) * 0.00390625f);
     for (int y = 0; y < TextureSize; ++y)
         for (int x = 0; x < TextureSize; ++x) {
             uint32_t& pixel = layer[y * TextureSize + x];
@@ -199,13 +201,13 @@ void fractalNoise(uint32_t* layer, uint32_t seed, ColourRamp ramp)
         fillOctave(layer, j, latticeColours(1 << j, 1 << (j + 2), 255.0, seed, ramp));
 }
 
-void valueNoise(uint32_t* layer, uint32_t stepExponent, uint32_t seed, ColourRamp ramp)
+void texgen::valueNoise(uint32_t* layer, uint32_t stepExponent, uint32_t seed, ColourRamp ramp)
 {
     const int k = int(stepExponent);   // 0..8, checked by the parser
     fillOctave(layer, k, latticeColours(1 << k, 255, 256.0, seed, ramp));
 }
 
-void whiteNoise(uint32_t* layer, uint32_t range, uint32_t seed, ColourRamp ramp)
+void texgen::whiteNoise(uint32_t* layer, uint32_t range, uint32_t seed, ColourRamp ramp)
 {
     if (range > 255) {   // scripts give one byte; only a direct call gets here
         whiteNoiseReference(layer, range, seed, ramp);

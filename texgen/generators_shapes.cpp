@@ -3,9 +3,11 @@
 
 #include <cmath>
 
+using namespace texgen;
+
 constexpr float SinglePi = 3.14159274f;
 
-void radialGradient(uint32_t* layer, uint32_t radius, ColourRamp ramp)
+void texgen::radialGradient(uint32_t* layer, uint32_t radius, ColourRamp ramp)
 {
     // Centred one pixel right of and below the middle; no wrap-around.
     for (int y = 0; y < TextureSize; ++y)
@@ -19,7 +21,7 @@ void radialGradient(uint32_t* layer, uint32_t radius, ColourRamp ramp)
         }
 }
 
-void sinePlasma(uint32_t* layer, uint32_t horizontalExponent, uint32_t verticalExponent, ColourRamp ramp)
+void texgen::sinePlasma(uint32_t* layer, uint32_t horizontalExponent, uint32_t verticalExponent, ColourRamp ramp)
 {
     const double periodX = double(1 << (8 - horizontalExponent));   // exponents 0..8, checked by the parser
     const double periodY = double(1 << (8 - verticalExponent));
@@ -36,7 +38,7 @@ void sinePlasma(uint32_t* layer, uint32_t horizontalExponent, uint32_t verticalE
     }
 }
 
-void rectangle(uint32_t* layer, uint32_t packed, ColourRamp ramp)
+void texgen::rectangle(uint32_t* layer, uint32_t packed, ColourRamp ramp)
 {
     const int y0 = int(packed & 0xFF), x0 = int((packed >> 8) & 0xFF);
     const int height = int((packed >> 16) & 0xFF) + 1, width = int(packed >> 24) + 1;

@@ -8,7 +8,9 @@
 #include <thread>
 #include <vector>
 
-void runTextureScript(const TextureOp* ops, int count, uint32_t output, uint32_t* result,
+using namespace texgen;
+
+void texgen::runTextureScript(const TextureOp* ops, int count, uint32_t output, uint32_t* result,
                       const TextureScriptFormat& format)
 {
     // Eight layers, all zero. calloc hands out fresh zero pages, so a layer
@@ -27,7 +29,7 @@ void runTextureScript(const TextureOp* ops, int count, uint32_t output, uint32_t
     std::free(storage);
 }
 
-uint32_t* generateTexture(const AssetEntry& script)
+uint32_t* texgen::generateTexture(const AssetEntry& script)
 {
     std::vector<TextureOp> ops;
     if (!parseTextureScript(script.blob, script.size, &ops, nullptr)) return nullptr;
@@ -50,7 +52,7 @@ bool generateTextureChecked(const uint8_t* script, uint32_t size, uint32_t* imag
     return true;
 }
 
-void generateTextures(const AssetEntry* const* scripts, int count, int threads, uint32_t** images)
+void texgen::generateTextures(const AssetEntry* const* scripts, int count, int threads, uint32_t** images)
 {
     // Scripts share nothing but the text rasteriser, which serialises itself,
     // so each image is the same whichever thread makes it.

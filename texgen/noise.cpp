@@ -4,7 +4,9 @@
 
 #include <cmath>
 
-float smoothNoise(int32_t x, int32_t y, int32_t s, uint32_t shift)
+using namespace texgen;
+
+float texgen::smoothNoise(int32_t x, int32_t y, int32_t s, uint32_t shift)
 {
     float h[9];
     for (int row = 0; row < 3; ++row)
@@ -12,7 +14,7 @@ float smoothNoise(int32_t x, int32_t y, int32_t s, uint32_t shift)
     return smoothOfHashes(h);
 }
 
-void fillCell(uint32_t* layer, int x0, int y0, int k, uint32_t topLeft, uint32_t topRight, uint32_t bottomLeft,
+void texgen::fillCell(uint32_t* layer, int x0, int y0, int k, uint32_t topLeft, uint32_t topRight, uint32_t bottomLeft,
               uint32_t bottomRight)
 {
     const int size = 1 << k;

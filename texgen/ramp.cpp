@@ -1,7 +1,9 @@
 // Colour ramps: the default ramp and the colour at a position.
 #include "texgen/texgen_local.h"
 
-ColourRamp defaultRamp()
+using namespace texgen;
+
+ColourRamp texgen::defaultRamp()
 {
     ColourRamp ramp{};
     for (int i = 0; i < RampStops; ++i) ramp.positions[i] = uint16_t(i * RampSegment);
@@ -11,7 +13,7 @@ ColourRamp defaultRamp()
     return ramp;
 }
 
-uint32_t rampColour(const ColourRamp& ramp, float t)
+uint32_t texgen::rampColour(const ColourRamp& ramp, float t)
 {
     if (t < 0.0f) t = 0.0f;
     if (t > 1.0f) t = 1.0f;

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
-uint32_t addSaturatedReference(uint32_t pixel, uint32_t colour)
+using namespace texgen;
+
+uint32_t texgen::addSaturatedReference(uint32_t pixel, uint32_t colour)
 {
     uint32_t result = 0;
     for (int shift = 0; shift < 32; shift += 8) {
@@ -17,7 +19,7 @@ uint32_t addSaturatedReference(uint32_t pixel, uint32_t colour)
     return result;
 }
 
-void cellsReference(uint32_t* layer, uint32_t points, uint32_t seed, ColourRamp ramp)
+void texgen::cellsReference(uint32_t* layer, uint32_t points, uint32_t seed, ColourRamp ramp)
 {
     std::vector<int> pointX(points), pointY(points);
     for (uint32_t i = 0; i < points; ++i) {
@@ -68,23 +70,23 @@ static void octaveReference(uint32_t* layer, int k, int amplitude, double levelD
                      colours[size_t((gy + 1) % n) * n + gx], colours[size_t((gy + 1) % n) * n + (gx + 1) % n]);
 }
 
-void fractalNoiseReference(uint32_t* layer, uint32_t seed, ColourRamp ramp)
+void texgen::fractalNoiseReference(uint32_t* layer, uint32_t seed, ColourRamp ramp)
 {
     for (int y = 0; y < TextureSize; ++y)
         for (int x = 0; x < TextureSize; ++x) {
             const int level = latticeLevel(hashNoise(x, y, seed), 4);
             uint32_t& pixel = layer[y * TextureSize + x];
-            pixel = addSaturatedReference(pixel, rampColour(ramp, level * 0.00390625f));
+            pixel = addSaturatedReference(pixel, rampColour(ramp, float(level) * 0.00390625f));
         }
     for (int j = 1; j <= 5; ++j) octaveReference(layer, j, 1 << (j + 2), 255.0, seed, ramp);
 }
 
-void valueNoiseReference(uint32_t* layer, uint32_t stepExponent, uint32_t seed, ColourRamp ramp)
+void texgen::valueNoiseReference(uint32_t* layer, uint32_t stepExponent, uint32_t seed, ColourRamp ramp)
 {
     octaveReference(layer, int(stepExponent), 255, 256.0, seed, ramp);
 }
 
-void whiteNoiseReference(uint32_t* layer, uint32_t range, uint32_t seed, ColourRamp ramp)
+void texgen::whiteNoiseReference(uint32_t* layer, uint32_t range, uint32_t seed, ColourRamp ramp)
 {
     NoiseRandom random{seed};
     for (int p = 0; p < TexturePixels; ++p) {
@@ -96,7 +98,7 @@ void whiteNoiseReference(uint32_t* layer, uint32_t range, uint32_t seed, ColourR
 static int channel(uint32_t pixel, int index) { return int((pixel >> (8 * index)) & 0xFF); }
 static int clampByte(int value) { return value < 0 ? 0 : value > 255 ? 255 : value; }
 
-void modulateReference(uint32_t* target, const uint32_t* source, uint32_t shift)
+void texgen::modulateReference(uint32_t* target, const uint32_t* source, uint32_t shift)
 {
     shift &= 31;
     for (int p = 0; p < TexturePixels; ++p)
@@ -109,7 +111,7 @@ void modulateReference(uint32_t* target, const uint32_t* source, uint32_t shift)
         }
 }
 
-void embossReference(uint32_t* target, const uint32_t* source, uint32_t direction)
+void texgen::embossReference(uint32_t* target, const uint32_t* source, uint32_t direction)
 {
     for (int y = 0; y < TextureSize; ++y)
         for (int x = 0; x < TextureSize; ++x) {
@@ -129,7 +131,7 @@ void embossReference(uint32_t* target, const uint32_t* source, uint32_t directio
         }
 }
 
-void blurReference(uint32_t* layer, uint32_t horizontalPasses, uint32_t verticalPasses)
+void texgen::blurReference(uint32_t* layer, uint32_t horizontalPasses, uint32_t verticalPasses)
 {
     const uint32_t passes = std::max(horizontalPasses, verticalPasses);
     if (passes == 0) return;

@@ -12,6 +12,8 @@
 #include <type_traits>
 #include <utility>
 
+using namespace texgen;
+
 // Never defined, and not constexpr: a row that reaches one of these does not compile.
 void fieldKeptInAMemberOfAnotherType();
 void moreFieldsThanARowHolds();

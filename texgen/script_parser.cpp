@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace texgen;
+
 static bool refuse(TextureScriptError* error, uint32_t offset, const char* format, ...)
 {
     if (error) {
@@ -50,14 +52,14 @@ struct RecordReader {
         return value;
     }
     // Refuses with the offset of the field just read (`width` bytes back).
-    bool bad(uint32_t width, const char* format, ...)
+    bool bad(uint32_t width, const char* reason, ...)
     {
         if (!error) return false;
         error->offset = position - width;
         int used = std::snprintf(error->message, sizeof error->message, "%s (opcode %u): ", name(), opcode);
         va_list args;
-        va_start(args, format);
-        std::vsnprintf(error->message + used, sizeof error->message - size_t(used), format, args);
+        va_start(args, reason);
+        std::vsnprintf(error->message + used, sizeof error->message - size_t(used), reason, args);
         va_end(args);
         return false;
     }
@@ -181,7 +183,7 @@ struct RecordReader {
 };
 }
 
-bool parseTextureOp(const uint8_t* script, uint32_t size, uint32_t* position, TextureOp* op,
+bool texgen::parseTextureOp(const uint8_t* script, uint32_t size, uint32_t* position, TextureOp* op,
                     TextureScriptError* error, const TextureScriptFormat& format)
 {
     // No opcode yet to name in the message.
@@ -196,7 +198,7 @@ bool parseTextureOp(const uint8_t* script, uint32_t size, uint32_t* position, Te
     return true;
 }
 
-bool parseTextureScript(const uint8_t* script, uint32_t size, std::vector<TextureOp>* ops, TextureScriptError* error,
+bool texgen::parseTextureScript(const uint8_t* script, uint32_t size, std::vector<TextureOp>* ops, TextureScriptError* error,
                         const TextureScriptFormat& format)
 {
     if (!script) size = 0;

@@ -22,9 +22,6 @@ struct ColourRamp {
     uint8_t count;                   // stops in use, 2..8
     uint8_t current;                 // the stop a reader addresses; no effect on evaluation
 };
-// Black at 0 to white at 8192, the other positions i x 8192.
-ColourRamp defaultRamp();
-
 // One parsed record. Everything starts at zero and the ramp at the default
 // ramp; the parser fills what the opcode's row in the format names, each
 // operator's fields under the operator's name and with the names the row
@@ -97,6 +94,13 @@ struct TextureOp {
     } combine;
 };
 
+// The records are texgen's types (script_format.h names TextureOp); texgen's
+// operations and tables are in its namespace.
+namespace texgen {
+
+// Black at 0 to white at 8192, the other positions i x 8192.
+ColourRamp defaultRamp();
+
 // ---- script, interpreter, cache ---------------------------------------------------
 
 // Reads the record at *position into `op` (whose ramp is already the default)
@@ -148,7 +152,8 @@ uint32_t sampleBilinear(const uint32_t* layer, float sx, float sy);
 inline float hashNoise(int32_t a, int32_t b, uint32_t shift)
 {
     uint32_t n = uint32_t(b) * 57u + uint32_t(a);
-    // Deliberate: a shift of 0 (or 32, 64, ...) clears n, so that seed hashes every point alike.
+    // Kept as it is: a shift of 0 (or 32, 64, ...) clears n, so such a seed hashes every
+    // point alike; any other hash would change every noise texture.
     n ^= n << (shift & 31);
     const uint32_t m = (n * (n * n * 15731u + 789221u) - 771171059u) & 0x7FFFFFFF;
     return std::fabs(float(1.0 - m * (1.0 / 1073741824.0)));
@@ -227,3 +232,5 @@ void embossReference(uint32_t* target, const uint32_t* source, uint32_t directio
 void blurReference(uint32_t* layer, uint32_t horizontalPasses, uint32_t verticalPasses);
 // Every mode pixel by pixel as stated, mode 0 dividing each time (filters.cpp).
 void combineReference(uint32_t* target, const uint32_t* source, uint32_t mode);
+
+}  // namespace texgen

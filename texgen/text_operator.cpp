@@ -6,7 +6,9 @@
 
 #include <vector>
 
-void text(uint32_t* layer, uint32_t packed, const char* characters, ColourRamp ramp)
+using namespace texgen;
+
+void texgen::text(uint32_t* layer, uint32_t packed, const char* characters, ColourRamp ramp)
 {
     const int cellHeight = int(packed & 0xFFFF);
     const int x = int((packed >> 16) & 0xFF), y = int(packed >> 24);

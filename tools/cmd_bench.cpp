@@ -97,10 +97,10 @@ int cmdBench(int argc, char** argv)
             std::printf("    %-28s %8.1f ms\n", "textures generated", world.textures * 1000.0);
             std::printf("    %-28s %8.1f ms\n", "meshes built", world.meshes * 1000.0);
             std::printf("    %-28s %8.1f ms\n", "GL uploads and lists", world.uploads * 1000.0);
-            std::printf("    %-28s %8.1f MB\n", "peak memory growth", (worldPeakAfterKiB - worldPeakBeforeKiB) / 1024.0);
+            std::printf("    %-28s %8.1f MB\n", "peak memory growth", double(worldPeakAfterKiB - worldPeakBeforeKiB) / 1024.0);
         }
     }
     std::printf("  %-30s %8.1f ms\n", "process start to first frame", total * 1000.0);
-    std::printf("  %-30s %8.1f MB\n", "peak resident memory", platformPeakResidentKiB() / 1024.0);
+    std::printf("  %-30s %8.1f MB\n", "peak resident memory", double(platformPeakResidentKiB()) / 1024.0);
     return 0;
 }

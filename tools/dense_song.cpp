@@ -2,6 +2,7 @@
 // fall silent (looped one-second samples, a new note on each channel every
 // 16 rows, so retriggered notes fade out beside the new ones), 32 orders at
 // speed 3 and 130 BPM: a little under two minutes. Sample data in the stream.
+#include "music/song_format.h"
 #include "tools/tool.h"
 
 #include <cmath>
@@ -31,15 +32,15 @@ std::vector<uint8_t> denseSongStream()
     b.u16(Channels);
     b.u16(Patterns);
     b.u16(Instruments);
-    b.u16(1);     // linear frequencies
+    b.u16(SongFlagLinear);
     b.u16(3);     // speed
     b.u16(130);   // BPM
     for (int o = 0; o < Orders; ++o) b.u8(o % Patterns);
     for (int p = 0; p < Patterns; ++p) {
         for (int c = 0; c < Channels; ++c) {   // channel-major
-            for (int r = 0; r < 64; ++r) {
+            for (int r = 0; r < SongRows; ++r) {
                 if ((r + c * 3) % 16 != 0) {
-                    b.u8(0x80);
+                    b.u8(SongCellPacked);   // an empty cell
                     continue;
                 }
                 b.u8(25 + (c * 5 + p * 7 + r / 16 * 3) % 48);   // note
@@ -51,16 +52,17 @@ std::vector<uint8_t> denseSongStream()
         }
     }
     for (int i = 0; i < Instruments; ++i) {
-        b.u16(1);
-        b.u32(40);
-        for (int n = 0; n < 96; ++n) b.u8(0);
-        for (int n = 0; n < 96 + 16 + 22; ++n) b.u8(0);   // envelopes, settings and fadeout, reserved
+        b.u16(1);    // one sample
+        b.u32(40);   // the ignored header size
+        for (int n = 0; n < SongMapNotes; ++n) b.u8(0);
+        // Envelopes, their settings, fadeout and reserved bytes.
+        for (int n = 0; n < SongInstrumentHeaderBytes - SongHeaderSizeBytes - SongMapNotes; ++n) b.u8(0);
         b.u32(SampleFrames * 2);
         b.u32(0);
         b.u32(SampleFrames * 2);   // loop over the whole sample
         b.u8(64);
         b.u8(uint8_t(int8_t(-28)));
-        b.u8(0x11);                // 16-bit, forward loop
+        b.u8(SongSample16Bit | SongSampleForward);
         b.u8(128);
         b.u8(29);
         int16_t previous = 0;

@@ -240,3 +240,16 @@ bool writeFileBytes(const std::string& path, const void* data, size_t size)
     if (out && std::fclose(out) != 0) written = false;
     return closeOutputFile(&file, written, &reason);
 }
+
+bool readFileBytes(const std::string& path, std::vector<uint8_t>* bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    bytes->clear();
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->insert(bytes->end(), chunk, chunk + n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}

@@ -28,19 +28,6 @@ Song* loadSongStream(const std::vector<uint8_t>& stream)
     return song;
 }
 
-bool readFileBytes(const std::string& path, std::vector<uint8_t>* bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    bytes->clear();
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->insert(bytes->end(), chunk, chunk + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
 bool endsSong(const Song* song, const SongBlock& previous, const SongBlock& block)
 {
     const int last = song->songLength - 1;

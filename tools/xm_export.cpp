@@ -26,7 +26,7 @@ struct Writer {
 
 void writeCell(Writer& w, const PatternCell& c)
 {
-    const uint8_t note = c.note == 255 ? 97 : c.note;   // key-off
+    const uint8_t note = c.note == NoteKeyOff ? SongKeyOff : c.note;
     const uint8_t fields[5] = {note, c.instrument, c.volume, c.effect, c.parameter};
     uint8_t mask = 0;
     for (int i = 0; i < 5; ++i)
@@ -119,7 +119,7 @@ void exportXm(const Song* song, std::vector<uint8_t>* bytes)
     w.u16(song->channelCount);
     w.u16(song->patternSlots);
     w.u16(song->instrumentCount);
-    w.u16(song->flags & 1);
+    w.u16(song->flags & SongFlagLinear);
     w.u16(song->defaultSpeed);
     w.u16(song->defaultBpm);
     w.bytes(song->orders, 256);

@@ -8,6 +8,8 @@
 #include "scene/scene.h"
 #include "synth/synth.h"
 
+using namespace app;
+
 const ShellCalls& showCalls()
 {
     static const ShellCalls calls = {

@@ -8,7 +8,9 @@
 
 #include <cstdio>
 
-bool createMainWindowSayingWhy(int width, int height, const char* title, bool fullscreen)
+using namespace app;
+
+bool app::createMainWindowSayingWhy(int width, int height, const char* title, bool fullscreen)
 {
     setShowFailure("%s", "");
     if (platformCreateMainWindow(width, height, title, fullscreen)) return true;
@@ -16,7 +18,7 @@ bool createMainWindowSayingWhy(int width, int height, const char* title, bool fu
     return false;
 }
 
-bool openOutputSayingWhy(int sampleRate)
+bool app::openOutputSayingWhy(int sampleRate)
 {
     const bool opened = openOutput(sampleRate);
     // Said at once: the show goes on, silent, for two minutes.

@@ -248,6 +248,10 @@ void platformCloseDialog()
         g_object_set_qdata(G_OBJECT(display), g_quark_from_static_string("gdk-display-current-tooltip"), nullptr);
         gdk_display_close(display);
     }
+    // Closing the first display of the process queues GTK's icon-theme idle;
+    // it runs now, so nothing of the dialog is left to run later.
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
     handler = nullptr;
     closing = false;
 }

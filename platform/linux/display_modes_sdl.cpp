@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+using namespace platform;
+
 void platformForEachDisplayMode(DisplayModeVisitor visit, void* context)
 {
     quietLibraryMessages();

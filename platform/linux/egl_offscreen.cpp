@@ -7,6 +7,8 @@
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 
+using namespace platform;
+
 static EGLDisplay offscreenDisplay = EGL_NO_DISPLAY;
 static EGLSurface offscreenSurface = EGL_NO_SURFACE;
 static EGLContext offscreenContext = EGL_NO_CONTEXT;

@@ -6,6 +6,8 @@
 
 #include FT_OUTLINE_H
 
+using namespace platform;
+
 namespace {
 // Code page 1252 bytes 0x80 to 0x9F; the five unassigned ones map to themselves.
 // Every other byte is the Unicode code point of the same value.

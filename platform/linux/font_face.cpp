@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace platform;
+
 namespace {
 struct CachedFace {
     char* name;   // both copied once and kept with the face
@@ -62,13 +64,13 @@ static CachedFace* resolve(const char* name)
     return entry;
 }
 
-std::mutex& fontMutex()
+std::mutex& platform::fontMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
 
-FT_Face fontFace(const char* name)
+FT_Face platform::fontFace(const char* name)
 {
     CachedFace* entry = resolve(name);
     return entry ? entry->face : nullptr;
@@ -91,7 +93,7 @@ static bool cellMetrics(FT_Face face, int height, FontMetrics* metrics)
     return metrics->pixelsPerEm > 0;
 }
 
-bool setCellHeight(FT_Face face, int height, int* baseline)
+bool platform::setCellHeight(FT_Face face, int height, int* baseline)
 {
     FontMetrics metrics;
     if (!cellMetrics(face, height, &metrics)) return false;

@@ -6,6 +6,8 @@
 
 #include <mutex>
 
+namespace platform {
+
 // FreeType faces, the library and the face cache are not safe to share
 // between threads: every public font call holds this while it works.
 std::mutex& fontMutex();
@@ -15,3 +17,5 @@ std::mutex& fontMutex();
 FT_Face fontFace(const char* face);
 // Sets the face's size so that its character cell is `height` pixels tall.
 bool setCellHeight(FT_Face face, int height, int* baseline);
+
+}  // namespace platform

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+using namespace platform;
+
 // Code page 1252 differs from Latin-1 only in 0x80..0x9F; the five unassigned
 // bytes map to the control characters of the same value, as Windows does.
 static const uint16_t cp1252High[32] = {

@@ -12,17 +12,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace platform;
+
 static void SDLCALL dropSdlLog(void*, int, SDL_LogPriority, const char*) {}
 
 static void dropAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
-void quietLibraryMessages()
+void platform::quietLibraryMessages()
 {
     SDL_LogSetOutputFunction(dropSdlLog, nullptr);
     snd_lib_error_set_handler(dropAlsaError);
 }
 
-int muteStandardError()
+int platform::muteStandardError()
 {
     std::fflush(stderr);
     const int saved = dup(STDERR_FILENO);
@@ -32,7 +34,7 @@ int muteStandardError()
     return saved;
 }
 
-void restoreStandardError(int saved)
+void platform::restoreStandardError(int saved)
 {
     if (saved < 0) return;
     std::fflush(stderr);
@@ -40,7 +42,7 @@ void restoreStandardError(int saved)
     close(saved);
 }
 
-const char* displayName()
+const char* platform::displayName()
 {
     const char* x11 = std::getenv("DISPLAY");
     if (x11 && *x11) return x11;

@@ -3,6 +3,8 @@
 
 #include <SDL2/SDL.h>
 
+namespace platform {
+
 struct MainWindowState {
     SDL_Window* window;
     SDL_GLContext context;
@@ -26,3 +28,5 @@ void restoreStandardError(int saved);
 
 // The display the window system connects to, for messages ("" when none is named).
 const char* displayName();
+
+}  // namespace platform

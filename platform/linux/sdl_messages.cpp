@@ -2,6 +2,8 @@
 #include "platform/platform.h"
 #include "platform/linux/platform_local.h"
 
+using namespace platform;
+
 static bool translate(const SDL_Event& event, PlatformMessage* message)
 {
     switch (event.type) {

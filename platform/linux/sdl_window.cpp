@@ -5,15 +5,20 @@
 #include <cstdio>
 #include <cstring>
 
-MainWindowState mainWindow;
-ContextKind currentContextKind = ContextNone;
+using namespace platform;
+
+MainWindowState platform::mainWindow;
+ContextKind platform::currentContextKind = ContextNone;
 
 static char windowFailure[320];
 
 template <typename... A>
 static bool failWith(const char* format, A... a)
 {
-    std::snprintf(windowFailure, sizeof windowFailure, format, a...);
+    if constexpr (sizeof...(A) == 0)
+        std::snprintf(windowFailure, sizeof windowFailure, "%s", format);   // a message without fields
+    else
+        std::snprintf(windowFailure, sizeof windowFailure, format, a...);
     return false;
 }
 

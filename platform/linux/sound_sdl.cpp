@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstring>
 
+using namespace platform;
+
 namespace {
 
 struct SoundState {

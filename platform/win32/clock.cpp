@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <malloc.h>
 
+using namespace platform;
+
 static double counterPeriod()
 {
     static const double period = [] {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace platform;
+
 namespace {
 HWND dialogWindow;
 DialogHandler handler;

@@ -2,6 +2,8 @@
 #include "platform/win32/win32_local.h"
 #include "platform/platform.h"
 
+using namespace platform;
+
 void platformForEachDisplayMode(DisplayModeVisitor visit, void* context)
 {
     for (DWORD d = 0;; ++d) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace platform;
+
 namespace {
 // GDI objects may be used from any thread, but one drawing at a time keeps
 // the font cache and the scratch memory simple.

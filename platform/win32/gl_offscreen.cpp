@@ -4,6 +4,8 @@
 #include "platform/gl_entry.h"
 #include "platform/platform.h"
 
+using namespace platform;
+
 namespace {
 const char* const OffscreenClass = "selvatrix-offscreen";
 HWND offscreenWindow;

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <mutex>
 
+using namespace platform;
+
 namespace {
 struct SoundState {
     bool open;
@@ -42,7 +44,7 @@ bool openDevice(int sampleRate)
 }
 }
 
-uint64_t widenPosition(WidenedPosition* state, uint32_t raw, uint32_t ringBytes)
+uint64_t platform::widenPosition(WidenedPosition* state, uint32_t raw, uint32_t ringBytes)
 {
     uint32_t moved = raw - state->lastRaw;   // modulo 2^32: a count that wrapped still moved forward
     // Backwards by less than half the count's range is no wrap: the device

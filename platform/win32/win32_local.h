@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+namespace platform {
+
 struct MainWindowState {
     HWND window;
     HDC deviceContext;      // taken once at creation and kept
@@ -36,3 +38,5 @@ struct WidenedPosition {
     uint64_t total;
 };
 uint64_t widenPosition(WidenedPosition* state, uint32_t raw, uint32_t ringBytes);
+
+}  // namespace platform

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 
-MainWindowState mainWindow;
+using namespace platform;
+
+MainWindowState platform::mainWindow;
 
 namespace {
 const char* const WindowClass = "ogl";
@@ -26,12 +28,12 @@ void note(Seen what, int key = 0)
 }
 }
 
-HINSTANCE moduleInstance()
+HINSTANCE platform::moduleInstance()
 {
     return GetModuleHandleA(nullptr);
 }
 
-void choosePixelFormat(HDC deviceContext)
+void platform::choosePixelFormat(HDC deviceContext)
 {
     PIXELFORMATDESCRIPTOR format{};
     format.nSize = sizeof format;   // 40

@@ -16,7 +16,7 @@ constexpr int Height = 240;
 
 TEST(LoadingIndicator, WhiteBarInWindowPixels)
 {
-    if (!useOffscreenGl(Width, Height)) GTEST_SKIP() << "no offscreen GL";
+    SKIP_WITHOUT_GL(useOffscreenGl(Width, Height), "no offscreen GL");
     screenWidth = Width;
     screenHeight = Height;
     std::vector<uint8_t> rgb(size_t(Width) * Height * 3);
@@ -43,7 +43,7 @@ TEST(LoadingIndicator, WhiteBarInWindowPixels)
 
 TEST(LoadingIndicator, LeavesTheStateAsItFoundIt)
 {
-    if (!useOffscreenGl(Width, Height)) GTEST_SKIP() << "no offscreen GL";
+    SKIP_WITHOUT_GL(useOffscreenGl(Width, Height), "no offscreen GL");
     screenWidth = Width;
     screenHeight = Height;
     // What the credits pages' upload may leave between two lines.

@@ -12,7 +12,7 @@ struct TimelineCase {
     bool endsShow;
 };
 
-TEST(ShowTimeline, SectionBoundaries)
+TEST(TimelineFrame, SectionBoundaries)
 {
     const TimelineCase cases[] = {
         {0, true, -1, 0, false, 0, false},
@@ -35,7 +35,7 @@ TEST(ShowTimeline, SectionBoundaries)
     };
     for (const TimelineCase& c : cases) {
         SCOPED_TRACE(c.clock);
-        const TimelineFrame f = showTimelineFrame(c.clock);
+        const TimelineFrame f = timelineFrameAt(c.clock);
         EXPECT_EQ(f.title, c.title);
         EXPECT_EQ(f.slot, c.slot);
         if (c.slot >= 0) {

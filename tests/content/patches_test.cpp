@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fstream>
 
+using namespace synth;
+
 namespace {
 
 std::vector<uint8_t> tableBytes(int instrument)
@@ -35,7 +37,7 @@ Compiled compile(const std::string& text)
 
 }  // namespace
 
-TEST(PatchTable, InstrumentZeroIsTheWorkedExampleByteForByte)
+TEST(PatchTable, InstrumentZeroIsStoredByteForByte)
 {
     const std::vector<uint8_t> expected = {
         0x01,                                                    // format tag

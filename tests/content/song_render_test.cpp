@@ -1,9 +1,9 @@
 // The embedded song played through the player's offline block path: its
 // song clock against the show's timeline, a mix that never clips or falls
-// silent, its first notes through the sequencer, and the vectorised mixer
-// and conversion giving the plain ones' results on it; and the whole mix,
-// with its clock, the same bytes on every run (tests/golden/song_render.txt,
-// rewritten with SELVATRIX_UPDATE_GOLDEN=1 after editing the song).
+// silent, and the vectorised mixer and conversion giving the plain ones'
+// results on it; and the whole mix, with its clock, the same bytes on every
+// run (tests/golden/song_render.txt, rewritten with SELVATRIX_UPDATE_GOLDEN=1
+// after editing the song).
 #include "content/content.h"
 #include "music/music_local.h"
 #include "support/support.h"
@@ -13,12 +13,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+using namespace music;
 
 namespace {
 
@@ -118,53 +117,8 @@ TEST(SongRender, TheWholeMixMatchesItsGoldenHash)
     const Render render = renderShow();
     char line[64];
     std::snprintf(line, sizeof line, "%ld %016llx\n", render.frames, (unsigned long long)render.hash);
-    const std::string path = sourcePath("tests/golden/song_render.txt");
-    const char* update = std::getenv("SELVATRIX_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        std::ofstream(path) << line;
-        return;
-    }
-    std::ifstream in(path);
-    ASSERT_TRUE(in) << path;
-    std::ostringstream stored;
-    stored << in.rdbuf();
-    EXPECT_EQ(line, stored.str()) << "frames and hash of the mix; after an intended change, regenerate";
-}
-
-// The show's own first rows through the sequencer: channel 7 takes its pan
-// from effect 8 on row 0, then starts E-4 on the idle slot 7 on row 3, and
-// its volume and pan hold still for the rest of that row.
-TEST(SongRender, RowThreeOfTheFirstPatternStartsThePadEchoOnSlotSeven)
-{
-    Song* song = loadEmbeddedSong();
-    ASSERT_TRUE(song);
-    ASSERT_TRUE(startOfflineRender(song, 44100));
-    EXPECT_EQ(song->tickFrames, 848);
-    song->tickRoutine(song);
-    EXPECT_EQ(channels[7].pan, 0x50);
-    for (int tick = 1; tick < 9; ++tick) song->tickRoutine(song);
-    EXPECT_EQ(voices[7].sample, nullptr) << "slot 7 is idle before row 3";
-
-    song->tickRoutine(song);
-    ASSERT_EQ(song->orders[song->orderPos], 10);
-    ASSERT_EQ(song->row, 3);
-    EXPECT_EQ(channels[7].realNote, 81);
-    EXPECT_EQ(channels[7].period, 2510);
-    EXPECT_EQ(channels[7].voice, &voices[7]);
-    EXPECT_EQ(voices[7].sample, song->instruments[3].samples[0]);
-    EXPECT_EQ(voices[7].step, (uint64_t(1) << 32) + 1115328015u);
-    EXPECT_EQ(channels[7].volume, 18);
-    EXPECT_EQ(channels[7].pan, 128) << "the instrument reset replaces the pan of row 0";
-    EXPECT_EQ(voices[7].volume, 35);
-    EXPECT_EQ(voices[7].leftVolume, 17);
-    EXPECT_EQ(voices[7].rightVolume, 17);
-    for (int tick = 1; tick < 3; ++tick) {
-        song->tickRoutine(song);
-        const ChannelUpdates& u = channels[7].updates;
-        EXPECT_FALSE(u.frequency || u.volume || u.pan || u.trigger) << "tick " << tick;
-    }
-    stopSong(song);
-    freeSong(song);
+    const GoldenComparison golden = compareTextWithGolden("song_render.txt", line);
+    EXPECT_TRUE(golden.passed) << "frames and hash of the mix: " << golden.message;
 }
 
 bool sameVoice(const Voice& a, const Voice& b)

@@ -1,4 +1,4 @@
-// The shipped texture directory: its rows, its blobs, the worked examples,
+// The shipped texture directory: its rows, its blobs, two scripts byte for byte,
 // and the facts about the scripts that the show's content keeps.
 #include "content/content.h"
 #include "tools/contentc/contentc.h"
@@ -93,7 +93,7 @@ TEST(TextureDirectory, EveryScriptIsWholeAndRoundTripsThroughItsTextForm)
     }
 }
 
-TEST(TextureDirectory, PlasmaIsTheWorkedExampleByteForByte)
+TEST(TextureDirectory, PlasmaIsStoredByteForByte)
 {
     const std::vector<uint8_t> expected = {
         0x81, 0x01, 0x00, 0x00, 0x04,                                //
@@ -106,13 +106,13 @@ TEST(TextureDirectory, PlasmaIsTheWorkedExampleByteForByte)
     const AssetEntry* plasma = findAsset(textureDirectory, "plasma.ptx");
     ASSERT_NE(plasma, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(plasma->blob, plasma->blob + plasma->size), expected);
-    // The example's bytes also survive the text form.
+    // Those bytes also survive the text form.
     std::string text, error;
     ASSERT_TRUE(decompileTextureScript(expected.data(), expected.size(), &text, &error)) << error;
     EXPECT_EQ(text, "cells target=0 ramp=000000@0,000000@4061,ffffff@14267,000000@24576 points=10 seed=3\n");
 }
 
-TEST(TextureDirectory, ParkFollowsTheWorkedExample)
+TEST(TextureDirectory, ParkStartsWithItsStoredBytesAndDecompilesRecordByRecord)
 {
     const AssetEntry* park = findAsset(textureDirectory, "park.ptx");
     ASSERT_NE(park, nullptr);

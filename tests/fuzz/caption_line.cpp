@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace overlay;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 5) return 0;

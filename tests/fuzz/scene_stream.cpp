@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace scene;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<SceneRecord> records;

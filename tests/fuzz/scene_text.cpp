@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace scene;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::vector<std::string> textures = [] {

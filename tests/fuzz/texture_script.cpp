@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace texgen;
+
 // The parser bounds cells points and blur passes only loosely (an author may
 // ask for seconds of work); the fuzzer keeps each input to a few passes over
 // the layers so that it explores instead of waiting.

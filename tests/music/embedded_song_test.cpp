@@ -1,7 +1,8 @@
-// The embedded song: it loads with every sample synthesised, its row that
-// the player's figures were worked out on, and its clock over the whole show.
+// The embedded song: it loads with every sample synthesised, its first notes
+// through the sequencer, and its clock over the whole show.
 #include "content/content.h"
 #include "music/module_builder.h"
+#include "music/row_three.h"
 #include "synth/synth.h"
 
 #include <cstring>
@@ -56,33 +57,21 @@ std::unique_ptr<Song, SongDeleter> embeddedSong()
 
 }  // namespace
 
-TEST(EmbeddedSong, PatternTenRowThreeChannelSeven)
+// Row 3 of the first pattern played (pattern 10) through the sequencer, with
+// the checks shared with the song built to match it in sequencer_test.cpp.
+TEST(EmbeddedSong, RowThreeOfTheFirstPatternStartsThePadEchoOnSlotSeven)
 {
     std::unique_ptr<Song, SongDeleter> song = embeddedSong();
     ASSERT_TRUE(song);
     ASSERT_TRUE(startOfflineRender(song.get(), 44100));
-    EXPECT_EQ(song->tickFrames, 848);
-    // Tick by tick, as the blocks would run them, up to the row tick of row 3 in pattern 10.
-    bool reached = false;
-    for (int t = 0; t < 100000 && !reached; ++t) {
-        const bool rowTick = song->tick == 0;
-        sequencerTick(song.get());
-        reached = rowTick && song->orders[song->orderPos] == 10 && song->row == 3;
-    }
-    ASSERT_TRUE(reached);
-    EXPECT_EQ(song->speed, 3);
-    EXPECT_EQ(song->bpm, 130);
-    const Channel& c = channels[7];
-    EXPECT_EQ(c.realNote, 81);
-    EXPECT_EQ(c.period, 2510);
-    EXPECT_EQ(c.volume, 18);
-    EXPECT_EQ(c.pan, 128);
-    ASSERT_EQ(c.voice, &voices[7]);
-    EXPECT_EQ(voices[7].step, (uint64_t(1) << 32) + 1115328015u);
-    EXPECT_EQ(voices[7].volume, 35);
-    EXPECT_EQ(voices[7].leftVolume, 17);
-    EXPECT_EQ(voices[7].rightVolume, 17);
-    stopSong(song.get());
+    Song* s = song.get();
+    expectRowThreeStartsThePadEchoOnSlotSeven(s, [s] {
+        ASSERT_EQ(s->orders[s->orderPos], 10);
+        EXPECT_EQ(s->speed, 3);
+        EXPECT_EQ(s->bpm, 130);
+        EXPECT_EQ(voices[7].sample, s->instruments[3].samples[0]);
+    });
+    stopSong(s);
 }
 
 TEST(EmbeddedSong, TheClockPasses112000After118SecondsOfAudio)

@@ -404,7 +404,7 @@ TEST(MixRun, TheVectorisedRunGivesThePlainRunsFloats)
                     run.destination = fast.data() + 16;
                     const RunGains fastGains = mixRunFast(run);
                     run.destination = plain.data() + 16;
-                    const RunGains plainGains = mixRunPlain(run);
+                    const RunGains plainGains = mixRunReference(run);
 
                     SCOPED_TRACE(testing::Message() << "step " << step << ", " << frames << " frames"
                                                     << (backward ? ", backward" : "") << (ramping ? ", ramping" : ""));

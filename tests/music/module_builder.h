@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace music;
+
 struct ModuleBytes {
     std::vector<uint8_t> bytes;
     ModuleBytes& u8(uint32_t v) { bytes.push_back(uint8_t(v)); return *this; }

@@ -1,6 +1,7 @@
 // The sequencer tick by tick over songs built in code: tempo, the row and
 // tick effects, volume column, key-off, retrigger into the partner slot, and
 // the order table's wrap.
+#include "row_three.h"
 #include "song_builder.h"
 
 #include <gtest/gtest.h>
@@ -59,31 +60,7 @@ TEST(Sequencer, SongOfSixteenChannelsRowThreeOfItsFirstPattern)
     }
     desc.cells = {{0, 0, 7, cell(0, 0, 0, 8, 0x50)}, {0, 3, 7, cell(53, 4, 0x22)}};
     PlayingSong playing(desc);
-    EXPECT_EQ(playing.song->tickFrames, 848);
-
-    playing.ticks(1);
-    EXPECT_EQ(channels[7].pan, 0x50);
-    playing.ticks(8);
-    EXPECT_EQ(voices[7].sample, nullptr) << "slot 7 is idle before row 3";
-
-    playing.ticks(1);
-    EXPECT_EQ(playing.song->row, 3);
-    EXPECT_EQ(channels[7].realNote, 81);
-    EXPECT_EQ(channels[7].period, 2510);
-    EXPECT_EQ(linearFrequency(2510, 0), 55552);
-    EXPECT_EQ(channels[7].voice, &voices[7]);
-    EXPECT_EQ(voices[7].step, (uint64_t(1) << 32) + 1115328015u);
-    EXPECT_EQ(channels[7].volume, 18);
-    EXPECT_EQ(channels[7].pan, 128) << "the instrument reset replaces the pan of row 0";
-    EXPECT_EQ(voices[7].volume, 35);
-    EXPECT_EQ(voices[7].leftVolume, 17);
-    EXPECT_EQ(voices[7].rightVolume, 17);
-
-    for (int t = 1; t < 3; ++t) {
-        playing.ticks(1);
-        const ChannelUpdates& u = channels[7].updates;
-        EXPECT_FALSE(u.frequency || u.volume || u.pan || u.trigger) << "tick " << t;
-    }
+    expectRowThreeStartsThePadEchoOnSlotSeven(playing.song, [] { EXPECT_EQ(linearFrequency(2510, 0), 55552); });
 }
 
 TEST(Sequencer, RetriggerMovesTheSoundingNoteToThePartnerSlot)

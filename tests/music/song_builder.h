@@ -6,6 +6,8 @@
 
 #include <vector>
 
+using namespace music;
+
 struct TestSample {
     std::vector<int16_t> frames;
     uint8_t loopMode = LoopNone;

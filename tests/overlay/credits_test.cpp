@@ -16,13 +16,15 @@
 #include <cmath>
 #include <vector>
 
+using namespace overlay;
+
 namespace {
 
 class Credits : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!overlayGlReady()) GTEST_SKIP() << "no offscreen GL with the two multitexture extensions";
+        SKIP_WITHOUT_GL(overlayGlReady(), "no offscreen GL with the two multitexture extensions");
     }
 };
 

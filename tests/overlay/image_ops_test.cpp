@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+using namespace overlay;
+
 namespace {
 
 std::vector<uint8_t> randomBytes(size_t size, uint32_t seed)

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace overlay;
+
 namespace {
 
 void resetTitle(float p0 = 0, float p1 = 6, float p2 = 12, float angle = 0)
@@ -30,7 +32,7 @@ class Title : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!overlayGlReady()) GTEST_SKIP() << "no offscreen GL with the two multitexture extensions";
+        SKIP_WITHOUT_GL(overlayGlReady(), "no offscreen GL with the two multitexture extensions");
     }
     void TearDown() override { resetTitle(); }
 };

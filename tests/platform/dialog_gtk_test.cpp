@@ -44,10 +44,17 @@ bool tryXvfb(const char* size)
         _exit(127);
     }
     close(fds[1]);
+    // Xvfb writes the number and the line's end separately, and ends itself
+    // if the second write finds the pipe closed: read the whole line.
     char number[16] = {};
-    const ssize_t got = xvfbPid > 0 ? read(fds[0], number, sizeof number - 1) : -1;
+    size_t got = 0;
+    while (xvfbPid > 0 && got < sizeof number - 1 && (got == 0 || number[got - 1] != '\n')) {
+        const ssize_t n = read(fds[0], number + got, sizeof number - 1 - got);
+        if (n <= 0) break;
+        got += size_t(n);
+    }
     close(fds[0]);
-    if (got <= 0) return false;
+    if (got == 0 || number[got - 1] != '\n') return false;
     const std::string name = ":" + std::to_string(std::atoi(number));
     for (int attempt = 0; attempt < 50; ++attempt) {
         if (Display* display = XOpenDisplay(name.c_str())) {

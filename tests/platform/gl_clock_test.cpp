@@ -1,13 +1,14 @@
 // Extension names are matched as whole words of the extension string (a
 // loader's address proves nothing), and the clock advances across a sleep.
 #include "platform/platform.h"
+#include "support/support.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 TEST(GlExtensions, WholeNamesOnly)
 {
-    if (!platformCreateOffscreenContext(16, 16)) GTEST_SKIP() << "no offscreen GL";
+    SKIP_WITHOUT_GL(platformCreateOffscreenContext(16, 16), "no offscreen GL");
     struct Case {
         const char* name;
         bool present;

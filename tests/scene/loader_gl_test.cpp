@@ -2,6 +2,7 @@
 // with mirroring, and material lists shared by copies.
 #include "scene_test_support.h"
 #include "platform/gl_entry.h"
+#include "support/support.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -63,7 +64,7 @@ class LoaderGl : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!useSceneGl()) GTEST_SKIP() << "no offscreen GL with multitexture";
+        SKIP_WITHOUT_GL(useSceneGl(), "no offscreen GL with multitexture");
         resetState();
     }
 };

@@ -1,4 +1,4 @@
-// The stream reader: record sizes, the worked example's bytes, truncated
+// The stream reader: record sizes, the car park's opening bytes, truncated
 // streams, and the limits that leave a slot empty (the same the compiler reports).
 #include "scene_test_support.h"
 
@@ -73,37 +73,13 @@ TEST(SceneStream, EachRecordTypeHasItsByteSize)
     }
 }
 
-TEST(SceneStream, WorkedExampleDecodes)
+TEST(SceneStream, TheCarParksOpeningAndRoomDecode)
 {
-    // The first records of the car park, as stored (record count patched to 7).
-    const std::vector<uint8_t> stream = fromHex(
-        "80 07"
-        "01 00 00 06 00 00 00 06 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
-        "00 00 80 3f 00 00 c0 40 00 00 80 3f 00 00 00 00 00 00 00 00 00 00 00 00"
-        "04 00 00 00 00 20 c1 00 00 00 00 00 00 20 41 00 00 80 3f 00 00 80 3f 00 00 80 3f"
-        "cd cc cc 3d 9a 99 19 3f 9a 99 99 3e 00"
-        "15 01 00 00 00 00 00"
-        "12 01 00 00 00 20 42 00 00 00 00 00 00 00 00 00 00 00 00"
-        "13 00 00 01 00 00 00 00 00 00 00 01 06 01 00 0a 63 6f 6c 75 6d 6e 2e 70 74 78"
-        "13 09 00 01 00 00 00 00 00 00 00 0a 02 04 00 09 70 61 72 65 64 2e 70 74 78"
-        "14 09 00"
-        "78");
+    // As stored, with the record count patched to 7.
+    const std::vector<uint8_t> stream = fromHex("80 07" + carParkOpening + carParkRoom + "78");
     const std::vector<SceneRecord> r = parse(stream);
     ASSERT_EQ(r.size(), 7u);
-    EXPECT_EQ(r[0].type, RecordBox);
-    EXPECT_EQ(r[0].box.countU, 6u);
-    EXPECT_EQ(r[0].box.countV, 6u);
-    EXPECT_EQ(r[0].box.spareCount, 1u);
-    EXPECT_EQ(r[0].box.placement.sy, 6.0f);
-    EXPECT_EQ(r[0].box.placement.sx, 1.0f);
-    EXPECT_EQ(r[0].box.placement.tx, 0.0f);
-    EXPECT_EQ(r[1].type, RecordLight);
-    EXPECT_EQ(r[1].light.x, -10.0f);
-    EXPECT_EQ(r[1].light.z, 10.0f);
-    EXPECT_EQ(r[1].light.ambient, 0.1f);
-    EXPECT_EQ(r[1].light.diffuse, 0.6f);
-    EXPECT_EQ(r[1].light.specular, 0.3f);
-    EXPECT_EQ(r[1].light.hasName, 0);
+    expectCarParkColumnAndLight(r);
     EXPECT_EQ(r[2].type, RecordCopyObject);
     EXPECT_EQ(r[2].objectIndex, 1);
     EXPECT_EQ(r[2].copy.source, 0u);

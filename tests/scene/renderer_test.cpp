@@ -3,6 +3,7 @@
 #include "scene_test_support.h"
 #include "platform/gl_entry.h"
 #include "platform/platform.h"
+#include "support/support.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -38,7 +39,7 @@ class Renderer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!useSceneGl()) GTEST_SKIP() << "no offscreen GL with multitexture";
+        SKIP_WITHOUT_GL(useSceneGl(), "no offscreen GL with multitexture");
         glClearColor(0, 0, 0, 1);
         glMatrixMode(GL_MODELVIEW);
     }

@@ -4,7 +4,7 @@
 // the text form's guide names every record and field.
 #include "scene_test_support.h"
 #include "support/support.h"
-#include "tools/compiled.h"
+#include "contentc/compiled.h"
 
 #include <gtest/gtest.h>
 

@@ -127,21 +127,3 @@ AssetDirectory testDirectory(const std::vector<const char*>& names)
     }
     return directory;
 }
-
-std::vector<uint8_t> fromHex(const char* hex)
-{
-    std::vector<uint8_t> bytes;
-    unsigned value = 0;
-    int digits = 0;
-    for (const char* p = hex; *p; ++p) {
-        int d = *p >= '0' && *p <= '9' ? *p - '0' : *p >= 'a' && *p <= 'f' ? *p - 'a' + 10 : -1;
-        if (d < 0) continue;
-        value = value * 16 + unsigned(d);
-        if (++digits == 2) {
-            bytes.push_back(uint8_t(value));
-            value = 0;
-            digits = 0;
-        }
-    }
-    return bytes;
-}

@@ -2,11 +2,14 @@
 // multitexture entry points, and small mesh helpers.
 #pragma once
 
+#include "scene/car_park.h"
 #include "scene/scene_local.h"
 #include "tools/contentc/contentc.h"
 
 #include <cstdint>
 #include <vector>
+
+using namespace scene;
 
 // Offscreen GL of the tests' frame size, with ext:: entry points set; false without GL.
 constexpr int TestFrameWidth = 256;
@@ -34,8 +37,6 @@ struct StreamBuilder {
 };
 
 std::vector<SceneRecord> parse(const std::vector<uint8_t>& bytes);
-// Bytes written as hex pairs; anything else between them is skipped.
-std::vector<uint8_t> fromHex(const char* hex);
 
 // A directory of the given names over one shared dummy blob.
 AssetDirectory testDirectory(const std::vector<const char*>& names);

@@ -83,43 +83,22 @@ TEST(ShippedScenes, EachLoadsWithinTheLimitsAndAtMostThreeLights)
     EXPECT_GE(count(recordsOf("bido3.scn"), RecordLight), 3);
 }
 
-TEST(ShippedScenes, CarParkStartsAsTheWorkedExample)
+TEST(ShippedScenes, CarParkStartsWithItsColumnLightAndRoom)
 {
     // As stored: the head, column 0, the first light, the first copy and its move...
     const AssetEntry* entry = findAsset(sceneDirectory, "parking4.scn");
     ASSERT_NE(entry, nullptr);
     const std::vector<uint8_t> blob(entry->blob, entry->blob + entry->size);
-    const std::vector<uint8_t> head = fromHex(
-        "80 3e"
-        "01 00 00 06 00 00 00 06 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
-        "00 00 80 3f 00 00 c0 40 00 00 80 3f 00 00 00 00 00 00 00 00 00 00 00 00"
-        "04 00 00 00 00 20 c1 00 00 00 00 00 00 20 41 00 00 80 3f 00 00 80 3f 00 00 80 3f"
-        "cd cc cc 3d 9a 99 19 3f 9a 99 99 3e 00"
-        "15 01 00 00 00 00 00"
-        "12 01 00 00 00 20 42 00 00 00 00 00 00 00 00 00 00 00 00");
+    const std::vector<uint8_t> head = fromHex("80 3e" + carParkOpening);
     ASSERT_GE(blob.size(), head.size());
     EXPECT_TRUE(std::equal(head.begin(), head.end(), blob.begin()));
     // ...and, further on, the two materials and the room's flip, back to back.
-    const std::vector<uint8_t> room = fromHex(
-        "13 00 00 01 00 00 00 00 00 00 00 01 06 01 00 0a 63 6f 6c 75 6d 6e 2e 70 74 78"
-        "13 09 00 01 00 00 00 00 00 00 00 0a 02 04 00 09 70 61 72 65 64 2e 70 74 78"
-        "14 09 00");
+    const std::vector<uint8_t> room = fromHex(carParkRoom);
     EXPECT_NE(std::search(blob.begin(), blob.end(), room.begin(), room.end()), blob.end());
 
     const std::vector<SceneRecord> r = recordsOf("parking4.scn");
     ASSERT_GE(r.size(), 22u);
-    EXPECT_EQ(r[0].type, RecordBox);
-    EXPECT_EQ(r[0].objectIndex, 0);
-    EXPECT_EQ(r[0].box.countU, 6u);
-    EXPECT_EQ(r[0].box.countV, 6u);
-    EXPECT_EQ(r[0].box.spareCount, 1u);
-    EXPECT_EQ(r[0].box.placement.sy, 6.0f);
-    EXPECT_EQ(r[1].type, RecordLight);
-    EXPECT_EQ(r[1].light.x, -10.0f);
-    EXPECT_EQ(r[1].light.z, 10.0f);
-    EXPECT_EQ(r[1].light.ambient, 0.1f);
-    EXPECT_EQ(r[1].light.diffuse, 0.6f);
-    EXPECT_EQ(r[1].light.specular, 0.3f);
+    expectCarParkColumnAndLight(r);
     // Eight copies of column 0, each moved by multiples of 40.
     for (int i = 0; i < 8; ++i) {
         const SceneRecord& copy = r[size_t(2 + 2 * i)];

@@ -34,7 +34,7 @@ protected:
     }
     void SetUp() override
     {
-        if (!built) GTEST_SKIP() << "no offscreen GL with multitexture";
+        SKIP_WITHOUT_GL(built, "no offscreen GL with multitexture");
         setSceneSubmission(SubmitBuffers);
     }
     static bool built;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #ifdef _WIN32
 #include <random>
 #else
@@ -20,12 +22,12 @@ static std::string environmentOr(const char* name, const char* fallback)
 
 std::string sourcePath(const std::string& relative)
 {
-    return environmentOr("SELVATRIX_SOURCE_DIR", ".") + "/" + relative;
+    return environmentOr("SELVATRIX_SOURCE_DIR", SELVATRIX_SOURCE_TREE) + "/" + relative;
 }
 
 std::string binaryPath(const std::string& relative)
 {
-    return environmentOr("SELVATRIX_BINARY_DIR", ".") + "/" + relative;
+    return environmentOr("SELVATRIX_BINARY_DIR", SELVATRIX_BINARY_TREE) + "/" + relative;
 }
 
 // Every scratch directory this process made, removed with its contents when it exits.
@@ -76,6 +78,16 @@ bool useOffscreenGl(int width, int height)
     return answer == 1;
 }
 
+bool glRequired()
+{
+    return environmentOr("SELVATRIX_REQUIRE_GL", "") == "1";
+}
+
+static bool updatingGoldens()
+{
+    return environmentOr("SELVATRIX_UPDATE_GOLDEN", "") == "1";
+}
+
 // Counts the pixels of `rgb` that differ from the golden at `path` by more
 // than `tolerance` in any channel; -1 when it cannot be read or differs in size.
 static int differingPixels(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
@@ -123,7 +135,7 @@ GoldenComparison compareWithGolden(const std::string& name, const std::vector<ui
     const std::string own = sourcePath("tests/golden/windows/" + name + ".png");
     if (fileExists(own)) path = own;
 #endif
-    if (environmentOr("SELVATRIX_UPDATE_GOLDEN", "") == "1") {
+    if (updatingGoldens()) {
 #ifdef _WIN32
         std::string ignored;
         const int againstShared = differingPixels(shared, rgb, width, height, tolerance, &ignored);
@@ -143,4 +155,35 @@ GoldenComparison compareWithGolden(const std::string& name, const std::vector<ui
                 std::to_string(differing) + " pixels differ from " + path + " (actual written to " + actual + ")"};
     }
     return {true, differing, ""};
+}
+
+GoldenComparison compareTextWithGolden(const std::string& file, const std::string& text)
+{
+    const std::string path = sourcePath("tests/golden/" + file);
+    if (updatingGoldens()) {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+        const bool written = bool(out.flush());
+        return {written, 0, written ? "stored " + path : "cannot write " + path};
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {false, -1, "cannot read " + path};
+    std::ostringstream stored;
+    stored << in.rdbuf();
+    if (stored.str() == text) return {true, 0, ""};
+    std::istringstream want(stored.str()), got(text);
+    int differing = 0;
+    std::string a, b;
+    while (true) {
+        const bool moreWanted = bool(std::getline(want, a));
+        const bool moreGot = bool(std::getline(got, b));
+        if (!moreWanted && !moreGot) break;
+        if (!moreWanted || !moreGot || a != b) ++differing;
+        if (!moreWanted) a.clear();
+        if (!moreGot) b.clear();
+    }
+    if (differing == 0) differing = 1;   // the same lines but for the last line break
+    return {false, differing,
+            std::to_string(differing) + " lines differ from " + path + "\nstored:\n" + stored.str() + "now:\n" + text +
+                "after an intended change, regenerate with SELVATRIX_UPDATE_GOLDEN=1"};
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace synth;
+
 // Compiles `text` (records after the header line) into bytes padded to the longest patch.
 inline std::vector<uint8_t> patchFromText(const std::string& body, uint32_t length)
 {

@@ -1,7 +1,9 @@
 // The voice: waveforms, the chain, the mix and the 16-bit conversion.
+#include "support/support.h"
 #include "synth/synth_fixture.h"
 
 #include <cmath>
+#include <cstdio>
 
 TEST(SynthSamples, InstrumentsStartWithTheirFirstPoints)
 {
@@ -199,8 +201,6 @@ TEST(SynthChain, ChorusReadsTheMixAtASineSwungOffsetWrappingUnsigned)
 TEST(SynthSamples, SamplesMatchTheirGoldenHashes)
 {
     // FNV-1a over each instrument's points; SELVATRIX_UPDATE_GOLDEN=1 rewrites the file.
-    const std::string path = std::string(std::getenv("SELVATRIX_SOURCE_DIR") ? std::getenv("SELVATRIX_SOURCE_DIR") : ".") +
-                             "/tests/golden/synth_samples.txt";
     std::string golden;
     segmentCursor = 0;
     for (int instrument : {0, 1, 2, 3, 4, 6, 8, 9}) {
@@ -217,15 +217,6 @@ TEST(SynthSamples, SamplesMatchTheirGoldenHashes)
         std::snprintf(line, sizeof line, "%d %u %016llx\n", instrument, unsigned(points.size()), (unsigned long long)hash);
         golden += line;
     }
-    const char* update = std::getenv("SELVATRIX_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        FILE* out = std::fopen(path.c_str(), "w");
-        ASSERT_TRUE(out);
-        std::fputs(golden.c_str(), out);
-        std::fclose(out);
-        return;
-    }
-    std::string stored;
-    ASSERT_TRUE(readWholeFile(path, &stored)) << path;
-    EXPECT_EQ(golden, stored);
+    const GoldenComparison stored = compareTextWithGolden("synth_samples.txt", golden);
+    EXPECT_TRUE(stored.passed) << "points and hash of each sample: " << stored.message;
 }

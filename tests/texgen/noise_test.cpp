@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace texgen;
+
 TEST(HashNoise, KnownValues)
 {
     // n = 0: m = (0 - 771171059) AND 0x7FFFFFFF = 1376312589, |1 - 1.28179...| in single.

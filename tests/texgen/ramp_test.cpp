@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace texgen;
+
 
 namespace {
 ColourRamp rampOf(std::initializer_list<std::pair<uint32_t, uint16_t>> stops)

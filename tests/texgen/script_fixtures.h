@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <vector>
 
+using namespace texgen;
+
 // One record of 10 cells around which the image is black, white at about 58 %
 // of the largest distance and black again farthest from every point.
 inline const std::vector<uint8_t> plasmaScript = {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 struct CommandResult {
     int status;           // as `pclose` gives it; 0 is success
@@ -25,6 +26,15 @@ inline CommandResult runCommand(const std::string& command)
     while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) result.output.append(buffer, n);
     result.status = pclose(pipe);
     return result;
+}
+
+// Runs one command function of the tool in this process; `args` are what
+// follows the command's name on the command line.
+inline int runInProcess(int (*command)(int, char**), std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    return command(int(argv.size()), argv.data());
 }
 
 inline int exitCode(const CommandResult& result) { return result.status >= 0 ? (result.status >> 8) & 0xFF : -1; }

@@ -21,13 +21,6 @@ int cmdXm(int argc, char** argv);
 
 namespace {
 
-int run(int (*command)(int, char**), std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    return command(int(argv.size()), argv.data());
-}
-
 std::vector<uint8_t> readBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -65,8 +58,8 @@ std::vector<uint8_t> smallStream()
 TEST(SongCommand, RendersWavAndRawWithTheClockPerBlock)
 {
     const std::string dir = makeScratchDir();
-    ASSERT_EQ(run(cmdSong, {"-o", dir + "/song.wav", "--seconds", "1", "--clock", dir + "/clock.csv"}), 0);
-    ASSERT_EQ(run(cmdSong, {"--seconds", "1", "-o", dir + "/song.raw"}), 0);
+    ASSERT_EQ(runInProcess(cmdSong, {"-o", dir + "/song.wav", "--seconds", "1", "--clock", dir + "/clock.csv"}), 0);
+    ASSERT_EQ(runInProcess(cmdSong, {"--seconds", "1", "-o", dir + "/song.raw"}), 0);
 
     // One second is 50 blocks of 884 frames.
     SF_INFO info{};
@@ -101,15 +94,15 @@ TEST(SongCommand, RendersASourceAndItsStems)
 {
     const std::string dir = makeScratchDir();
     const std::string source = sourcePath("content/song/song.txt");
-    ASSERT_EQ(run(cmdSong, {"-o", dir + "/embedded.raw", "--seconds", "1"}), 0);
-    ASSERT_EQ(run(cmdSong, {"--source", source, "-o", dir + "/source.raw", "--seconds", "1"}), 0);
+    ASSERT_EQ(runInProcess(cmdSong, {"-o", dir + "/embedded.raw", "--seconds", "1"}), 0);
+    ASSERT_EQ(runInProcess(cmdSong, {"--source", source, "-o", dir + "/source.raw", "--seconds", "1"}), 0);
     EXPECT_EQ(readBytes(dir + "/source.raw"), readBytes(dir + "/embedded.raw")) << "the source is the embedded song";
 
     // Channel 5 and its complement add up to the mix, within the rounding of each.
-    ASSERT_EQ(run(cmdSong, {"-o", dir + "/five.raw", "--seconds", "1", "--channels", "5"}), 0);
+    ASSERT_EQ(runInProcess(cmdSong, {"-o", dir + "/five.raw", "--seconds", "1", "--channels", "5"}), 0);
     std::string others;
     for (int c = 0; c < 16; ++c) others += c == 5 ? "" : (others.empty() ? "" : ",") + std::to_string(c);
-    ASSERT_EQ(run(cmdSong, {"-o", dir + "/others.raw", "--seconds", "1", "--channels", others}), 0);
+    ASSERT_EQ(runInProcess(cmdSong, {"-o", dir + "/others.raw", "--seconds", "1", "--channels", others}), 0);
     const std::vector<uint8_t> all = readBytes(dir + "/embedded.raw"), five = readBytes(dir + "/five.raw"),
                                rest = readBytes(dir + "/others.raw");
     ASSERT_EQ(five.size(), all.size());
@@ -122,7 +115,7 @@ TEST(SongCommand, RendersASourceAndItsStems)
         fiveSounds = fiveSounds || std::abs(f) > 100;
     }
     EXPECT_TRUE(fiveSounds) << "channel 5 opens the song with the pad";
-    EXPECT_EQ(run(cmdSong, {"--source", dir + "/none.txt", "-o", dir + "/a.raw"}), 1);
+    EXPECT_EQ(runInProcess(cmdSong, {"--source", dir + "/none.txt", "-o", dir + "/a.raw"}), 1);
 }
 
 TEST(ModuleCommand, RendersAStreamWithItsOwnSampleData)
@@ -133,7 +126,7 @@ TEST(ModuleCommand, RendersAStreamWithItsOwnSampleData)
         std::ofstream out(dir + "/small.bin", std::ios::binary);
         out.write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
     }
-    ASSERT_EQ(run(cmdModule, {"--file", dir + "/small.bin", "-o", dir + "/small.raw", "--blocks", "12", "--clock",
+    ASSERT_EQ(runInProcess(cmdModule, {"--file", dir + "/small.bin", "-o", dir + "/small.raw", "--blocks", "12", "--clock",
                               dir + "/clock.csv"}),
               0);
     const std::vector<uint8_t> raw = readBytes(dir + "/small.raw");
@@ -152,7 +145,7 @@ TEST(ModuleCommand, RendersAStreamWithItsOwnSampleData)
 TEST(SongCommand, StopsAtTheSongsEndByDefault)
 {
     const std::string dir = makeScratchDir();
-    ASSERT_EQ(run(cmdSong, {"-o", dir + "/song.raw", "--clock", dir + "/clock.csv"}), 0);
+    ASSERT_EQ(runInProcess(cmdSong, {"-o", dir + "/song.raw", "--clock", dir + "/clock.csv"}), 0);
     Song* song = loadEmbeddedSong();
     ASSERT_NE(song, nullptr);
     const int last = song->songLength - 1;
@@ -178,12 +171,12 @@ TEST(SongCommand, StopsAtTheSongsEndByDefault)
 TEST(ModuleCommand, PlaysTheXmThatXmWritesAsTheSongItself)
 {
     const std::string dir = makeScratchDir();
-    ASSERT_EQ(run(cmdXm, {"-o", dir + "/song.xm"}), 0);
+    ASSERT_EQ(runInProcess(cmdXm, {"-o", dir + "/song.xm"}), 0);
     // 300 blocks either way: six seconds cover 299.3 of them.
-    ASSERT_EQ(run(cmdModule, {"--file", dir + "/song.xm", "--blocks", "300", "-o", dir + "/module.raw", "--clock",
+    ASSERT_EQ(runInProcess(cmdModule, {"--file", dir + "/song.xm", "--blocks", "300", "-o", dir + "/module.raw", "--clock",
                               dir + "/module.csv"}),
               0);
-    ASSERT_EQ(run(cmdSong, {"--seconds", "6", "-o", dir + "/song.raw", "--clock", dir + "/song.csv"}), 0);
+    ASSERT_EQ(runInProcess(cmdSong, {"--seconds", "6", "-o", dir + "/song.raw", "--clock", dir + "/song.csv"}), 0);
     const std::vector<uint8_t> fromXm = readBytes(dir + "/module.raw");
     EXPECT_EQ(fromXm.size(), 300u * 884 * 4);
     EXPECT_TRUE(fromXm == readBytes(dir + "/song.raw")) << "the XM plays byte for byte as the embedded song";
@@ -193,7 +186,7 @@ TEST(ModuleCommand, PlaysTheXmThatXmWritesAsTheSongItself)
     const std::vector<uint8_t> stream = smallStream();
     std::ofstream(dir + "/small.bin", std::ios::binary)
         .write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
-    ASSERT_EQ(run(cmdModule, {"--file", dir + "/small.bin", "-o", dir + "/small.raw", "--clock", dir + "/small.csv"}), 0);
+    ASSERT_EQ(runInProcess(cmdModule, {"--file", dir + "/small.bin", "-o", dir + "/small.raw", "--clock", dir + "/small.csv"}), 0);
     const std::vector<std::string> lines = readLines(dir + "/small.csv");
     ASSERT_GE(lines.size(), 2u);
     EXPECT_NE(lines[lines.size() - 2].find(",0,63"), std::string::npos) << lines[lines.size() - 2];
@@ -203,7 +196,7 @@ TEST(ModuleCommand, PlaysTheXmThatXmWritesAsTheSongItself)
 TEST(ModuleCommand, RefusesXmFilesThePlayerCannotHoldAndWritesNothing)
 {
     const std::string dir = makeScratchDir();
-    ASSERT_EQ(run(cmdXm, {"-o", dir + "/song.xm"}), 0);
+    ASSERT_EQ(runInProcess(cmdXm, {"-o", dir + "/song.xm"}), 0);
     const std::vector<uint8_t> good = readBytes(dir + "/song.xm");
     ASSERT_GT(good.size(), 400u);
     const size_t firstPattern = 60 + 276;
@@ -259,14 +252,14 @@ TEST(MusicCommands, Arguments)
     for (const auto& c : cases) {
         std::string joined;
         for (const std::string& a : c.args) joined += a + " ";
-        EXPECT_EQ(run(c.command, c.args), c.code) << joined;
+        EXPECT_EQ(runInProcess(c.command, c.args), c.code) << joined;
     }
 }
 
 TEST(XmCommand, ExportsTheEmbeddedSong)
 {
     const std::string dir = makeScratchDir();
-    ASSERT_EQ(run(cmdXm, {"-o", dir + "/song.xm"}), 0);
+    ASSERT_EQ(runInProcess(cmdXm, {"-o", dir + "/song.xm"}), 0);
     Song* song = loadEmbeddedSong();
     ASSERT_NE(song, nullptr);
     xmp_context context = xmp_create_context();

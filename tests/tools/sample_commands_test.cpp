@@ -2,6 +2,7 @@
 #include "content/content.h"
 #include "music/music.h"
 #include "support/support.h"
+#include "tools/command_run.h"
 #include "synth/synth.h"
 #include "tools/tool.h"
 
@@ -17,13 +18,6 @@ int cmdSample(int argc, char** argv);
 int cmdPatch(int argc, char** argv);
 
 namespace {
-
-int run(int (*command)(int, char**), std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    return command(int(argv.size()), argv.data());
-}
 
 std::vector<int16_t> readRaw(const std::string& path)
 {
@@ -57,11 +51,11 @@ TEST(SampleCommand, WritesTheLoadedSampleAsRawAndWav)
     for (int instrument : {0, 2, 9}) {
         const std::vector<int16_t> expected = loadedSample(instrument);
         const std::string raw = dir + "/s" + std::to_string(instrument) + ".raw";
-        ASSERT_EQ(run(cmdSample, {std::to_string(instrument), "-o", raw}), 0);
+        ASSERT_EQ(runInProcess(cmdSample, {std::to_string(instrument), "-o", raw}), 0);
         EXPECT_EQ(readRaw(raw), expected) << instrument;
 
         const std::string wav = dir + "/s" + std::to_string(instrument) + ".wav";
-        ASSERT_EQ(run(cmdSample, {"-o", wav, std::to_string(instrument)}), 0);
+        ASSERT_EQ(runInProcess(cmdSample, {"-o", wav, std::to_string(instrument)}), 0);
         SF_INFO info = {};
         SNDFILE* file = sf_open(wav.c_str(), SFM_READ, &info);
         ASSERT_TRUE(file) << wav;
@@ -97,7 +91,7 @@ TEST(SampleCommand, ArgumentsAndInstrumentsWithoutSamples)
     for (const Case& c : cases) {
         std::string joined;
         for (const std::string& a : c.args) joined += a + " ";
-        EXPECT_EQ(run(cmdSample, c.args), c.code) << joined;
+        EXPECT_EQ(runInProcess(cmdSample, c.args), c.code) << joined;
     }
 }
 
@@ -106,7 +100,7 @@ TEST(PatchCommand, RendersACompiledPatchFile)
     const std::string dir = makeScratchDir();
     const std::string bin = dir + "/p8.bin", raw = dir + "/p8.raw";
     std::ofstream(bin, std::ios::binary).write(reinterpret_cast<const char*>(patchTable[8]), patchSizes[8]);
-    ASSERT_EQ(run(cmdPatch, {"--file", bin, "-o", raw}), 0);
+    ASSERT_EQ(runInProcess(cmdPatch, {"--file", bin, "-o", raw}), 0);
     EXPECT_EQ(readRaw(raw), loadedSample(8));
 }
 
@@ -134,9 +128,9 @@ TEST(PatchCommand, RefusesFilesThatCannotBeRendered)
         {{"-o", out}, 2},
         {{"--file", file("ok2.bin", cut), "-o", out, "extra"}, 2},
     };
-    for (const Case& c : cases) EXPECT_EQ(run(cmdPatch, c.args), c.code) << c.args[1];
+    for (const Case& c : cases) EXPECT_EQ(runInProcess(cmdPatch, c.args), c.code) << c.args[1];
     // A tag other than 1 is a whole patch: the default sine over 44100 points.
-    ASSERT_EQ(run(cmdPatch, {"--file", file("tag2.bin", {2}), "-o", out}), 0);
+    ASSERT_EQ(runInProcess(cmdPatch, {"--file", file("tag2.bin", {2}), "-o", out}), 0);
     const std::vector<int16_t> points = readRaw(out);
     ASSERT_EQ(points.size(), 44100u);
     EXPECT_EQ(points[0], 0);

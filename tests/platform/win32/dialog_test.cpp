@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace platform;
+
 namespace {
 
 DisplayModeList modes{};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace platform;
+
 namespace {
 
 constexpr uint32_t Ring = 353600;   // 100 blocks of 884 stereo frames

@@ -1,7 +1,7 @@
 // The texture script compiler and decompiler: every class of bad input is
 // reported with its line, and text and bytes convert both ways without loss.
+#include "contentc/compiled.h"
 #include "texgen/texgen.h"
-#include "tools/compiled.h"
 #include "tools/contentc/contentc.h"
 
 #include <gtest/gtest.h>

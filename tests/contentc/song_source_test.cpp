@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -198,56 +201,56 @@ TEST(SongSource, BadCellsAndHeadersAreReportedWithFileAndLine)
 
 TEST(SongSource, PlayerLimitsOnCountsAreReported)
 {
-    {
-        Fixture f;
-        f.head = "song channels=2 speed=3 bpm=130\ninstrument 01\n";
-        for (int i = 0; i < 17; ++i) f.head += "  sample length=2\n";
-        f.head += "order 0\n";
-        Diagnostics diag;
-        std::vector<uint8_t> block;
-        EXPECT_FALSE(compile(f.text(), &block, &diag));
-        ASSERT_EQ(diag.messages.size(), 1u);
-        EXPECT_EQ(diag.messages[0], "song.txt:19: more than 16 samples in one instrument");
-    }
-    {
-        Fixture f;
-        f.head = "song channels=2 speed=3 bpm=130\ninstrument 01\n";
-        std::string orders = "order";
-        for (int i = 0; i < 257; ++i) orders += " 0";
-        f.head += orders + "\n";
-        Diagnostics diag;
-        std::vector<uint8_t> block;
-        EXPECT_FALSE(compile(f.text(), &block, &diag));
-        ASSERT_FALSE(diag.messages.empty());
-        EXPECT_EQ(diag.messages[0], "song.txt:3: more than 256 order entries");
-    }
-    {
-        Fixture f;
-        f.head = "song channels=2 speed=3 bpm=130\n";
-        for (int i = 1; i <= 129; ++i) {
+    auto instruments = [](int count) {
+        std::string text;
+        for (int i = 1; i <= count; ++i) {
             char line[32];
             std::snprintf(line, sizeof line, "instrument %02X\n", i);
-            f.head += line;
+            text += line;
         }
-        f.head += "order 0\n";
-        Diagnostics diag;
-        std::vector<uint8_t> block;
-        EXPECT_FALSE(compile(f.text(), &block, &diag));
-        ASSERT_EQ(diag.messages.size(), 1u);
-        EXPECT_EQ(diag.messages[0], "song.txt:130: more than 128 instruments (cells can name 01 to 80)");
-    }
-    {
+        return text;
+    };
+    auto lines = [](const std::string& line, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += line;
+        return text;
+    };
+    struct Case {
+        std::string head;                   // replaces the fixture's head when not empty
+        std::string tail;                   // after the fixture's patterns
+        std::vector<std::string> messages;  // each must be reported
+        bool only;                          // and nothing else
+        bool first;                         // the first message must be messages[0] exactly
+    } cases[] = {
+        {"song channels=2 speed=3 bpm=130\ninstrument 01\n" + lines("  sample length=2\n", 17) + "order 0\n", "",
+         {"song.txt:19: more than 16 samples in one instrument"}, true, true},
+        {"song channels=2 speed=3 bpm=130\ninstrument 01\norder" + lines(" 0", 257) + "\n", "",
+         {"song.txt:3: more than 256 order entries"}, false, true},
+        {"song channels=2 speed=3 bpm=130\n" + instruments(129) + "order 0\n", "",
+         {"song.txt:130: more than 128 instruments (cells can name 01 to 80)"}, true, true},
         // A missing pattern in the middle, a short pattern, a repeated one.
+        {"", "pattern 3\n00 | --- .. ... ... | --- .. ... ...\npattern 0\n",
+         {"pattern 3 has 1 rows; every pattern has 64", "pattern 0 is written twice (first at song.txt:7)",
+          "song.txt: pattern 2 is missing"},
+         false, false},
+    };
+    for (const Case& c : cases) {
         Fixture f;
-        f.tail = "pattern 3\n00 | --- .. ... ... | --- .. ... ...\npattern 0\n";
+        if (!c.head.empty()) f.head = c.head;
+        f.tail = c.tail;
         Diagnostics diag;
         std::vector<uint8_t> block;
-        EXPECT_FALSE(compile(f.text(), &block, &diag));
+        EXPECT_FALSE(compile(f.text(), &block, &diag)) << c.messages[0];
+        ASSERT_FALSE(diag.messages.empty()) << c.messages[0];
+        if (c.only) {
+            EXPECT_EQ(diag.messages.size(), 1u) << c.messages[0];
+        }
+        if (c.first) {
+            EXPECT_EQ(diag.messages[0], c.messages[0]);
+        }
         std::string all;
         for (const std::string& m : diag.messages) all += m + "\n";
-        EXPECT_NE(all.find("pattern 3 has 1 rows; every pattern has 64"), std::string::npos) << all;
-        EXPECT_NE(all.find("pattern 0 is written twice (first at song.txt:7)"), std::string::npos) << all;
-        EXPECT_NE(all.find("song.txt: pattern 2 is missing"), std::string::npos) << all;
+        for (const std::string& m : c.messages) EXPECT_NE(all.find(m), std::string::npos) << all;
     }
 }
 

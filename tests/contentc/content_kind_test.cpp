@@ -1,5 +1,5 @@
-// The textures kind as the build runs it: selvatrix-contentc either writes
-// the whole table or, on any error, nothing at all.
+// The textures and scenes kinds as the build runs them: selvatrix-contentc
+// either writes the whole table or, on any error, nothing at all.
 #include "support/support.h"
 #include "tools/command_run.h"
 
@@ -10,15 +10,31 @@
 
 namespace {
 
-class TexturesKind : public ::testing::Test {
+// selvatrix-contentc in a scratch directory of its own.
+class ContentKind : public ::testing::Test {
 protected:
     std::string dir = makeScratchDir();
-    std::string out = dir + "/textures.cpp";
     std::string compiler = binaryPath("tools/contentc/selvatrix-contentc");
+};
+
+class TexturesKind : public ContentKind {
+protected:
+    std::string out = dir + "/textures.cpp";
 
     CommandResult compile(const std::string& sources)
     {
         return runCommand(compiler + " textures -o " + out + " --manifest " + dir + "/directory.txt " + sources);
+    }
+};
+
+class ScenesKind : public ContentKind {
+protected:
+    std::string out = dir + "/scenes.cpp";
+
+    CommandResult compile(const std::string& sources)
+    {
+        return runCommand(compiler + " scenes -o " + out + " --manifest " + dir + "/directory.txt --reference " + dir +
+                          "/textures.txt " + sources);
     }
 };
 
@@ -69,6 +85,35 @@ TEST_F(TexturesKind, AnyErrorLeavesThePreviousTableUntouched)
         EXPECT_NE(result.output.find("nothing written"), std::string::npos) << c.what;
         EXPECT_EQ(readFile(out), "previous table") << c.what;
     }
+}
+
+TEST_F(ScenesKind, WritesTheTableInManifestOrderAndChecksTextureNames)
+{
+    writeFile(dir + "/directory.txt", "b.scn\na.scn\n");
+    writeFile(dir + "/textures.txt", "# rows\nwall.ptx\n");
+    writeFile(dir + "/a.scn.txt", "other type=3 object=0\n");   // 8 bytes stored
+    writeFile(dir + "/b.scn.txt", "box object=0 countU=1 countV=1\nmaterial object=0 baseTexture=wall.ptx\n");
+    CommandResult result = compile(dir + "/a.scn.txt " + dir + "/b.scn.txt");
+    ASSERT_EQ(result.status, 0) << result.output;
+    const std::string cpp = readFile(out);
+    EXPECT_NE(cpp.find("{\"b.scn\", sceneDirectoryBlobs + 0, 80},\n    {\"a.scn\", sceneDirectoryBlobs + 80, 8},"),
+              std::string::npos)
+        << cpp;
+
+    writeFile(out, "previous table");
+    writeFile(dir + "/textures.txt", "floor.ptx\n");
+    result = compile(dir + "/a.scn.txt " + dir + "/b.scn.txt");
+    EXPECT_NE(exitCode(result), 0);
+    EXPECT_NE(result.output.find(dir + "/b.scn.txt:2: texture 'wall.ptx' is not in the texture directory"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(readFile(out), "previous table");
+
+    result = runCommand(compiler + " scenes -o " + out + " --manifest " + dir + "/directory.txt " + dir + "/a.scn.txt");
+    EXPECT_NE(exitCode(result), 0);
+    EXPECT_NE(result.output.find("needs --manifest with the directory's rows and --reference with the textures'"),
+              std::string::npos)
+        << result.output;
 }
 
 }   // namespace

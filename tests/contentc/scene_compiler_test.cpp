@@ -1,8 +1,7 @@
 // The scene compiler and decompiler: each class of bad input is reported at
 // its line, the stored layout is exact, and text and bytes convert both ways.
-#include "support/support.h"
-#include "tools/command_run.h"
-#include "tools/compiled.h"
+#include "contentc/compiled.h"
+#include "scene/car_park.h"
 #include "tools/contentc/contentc.h"
 
 #include <gtest/gtest.h>
@@ -18,20 +17,6 @@ Compiled compile(const std::string& source)
     return compileQuietly([&](std::vector<uint8_t>* bytes, Diagnostics& diag) {
         return compileSceneSource("s.scn.txt", source, kTextures, bytes, diag);
     });
-}
-
-std::vector<uint8_t> fromHex(const char* hex)
-{
-    std::vector<uint8_t> bytes;
-    for (const char* p = hex; p[0] && p[1];) {
-        if (*p == ' ') {
-            ++p;
-            continue;
-        }
-        bytes.push_back(uint8_t(std::stoi(std::string(p, 2), nullptr, 16)));
-        p += 2;
-    }
-    return bytes;
 }
 }
 
@@ -117,32 +102,15 @@ TEST(SceneCompiler, ReportsEachClassOfBadInputWithItsLine)
     EXPECT_TRUE(compile("box object=127 countU=1 countV=4165\nsphere object=0 rings=100 segments=250\n").ok);
 }
 
-TEST(SceneCompiler, WritesTheStoredLayoutOfTheWorkedExample)
+TEST(SceneCompiler, WritesTheStoredLayoutOfTheCarParksOpeningAndRoom)
 {
-    const Compiled result = compile(
-        "box object=0 countU=6 countV=6 spareCount=1 sy=6\n"
-        "light x=-10 y=0 z=10 ambient=0.1 diffuse=0.6 specular=0.3\n"
-        "copy object=1 source=0\n"
-        "transform object=1 mode=translate x=40\n"
-        "box object=9 countU=1 countV=1\n"
-        "material object=0 baseTexture=column.ptx repeatT=6\n"
-        "material object=9 baseTexture=pared.ptx repeatS=10 repeatT=2 repeatR=4\n"
-        "flip object=9\n");
+    const Compiled result = compile(carParkOpeningText + "box object=9 countU=1 countV=1\n" + carParkRoomText);
     ASSERT_TRUE(result.ok) << (result.messages.empty() ? "" : result.messages[0]);
     const std::vector<uint8_t> expected = fromHex(
-        "80 08"
-        "01 00 00 06 00 00 00 06 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
-        "00 00 80 3f 00 00 c0 40 00 00 80 3f 00 00 00 00 00 00 00 00 00 00 00 00"
-        "04 00 00 00 00 20 c1 00 00 00 00 00 00 20 41 00 00 80 3f 00 00 80 3f 00 00 80 3f"
-        "cd cc cc 3d 9a 99 19 3f 9a 99 99 3e 00"
-        "15 01 00 00 00 00 00"
-        "12 01 00 00 00 20 42 00 00 00 00 00 00 00 00 00 00 00 00"
+        "80 08" + carParkOpening +
         "01 09 00 01 00 00 00 01 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
-        "00 00 80 3f 00 00 80 3f 00 00 80 3f 00 00 00 00 00 00 00 00 00 00 00 00"
-        "13 00 00 01 00 00 00 00 00 00 00 01 06 01 00 0a 63 6f 6c 75 6d 6e 2e 70 74 78"
-        "13 09 00 01 00 00 00 00 00 00 00 0a 02 04 00 09 70 61 72 65 64 2e 70 74 78"
-        "14 09 00"
-        "78");
+        "00 00 80 3f 00 00 80 3f 00 00 80 3f 00 00 00 00 00 00 00 00 00 00 00 00" +
+        carParkRoom + "78");
     ASSERT_EQ(result.bytes.size() % 8, 0u);
     ASSERT_GE(result.bytes.size(), expected.size());
     EXPECT_EQ(std::vector<uint8_t>(result.bytes.begin(), result.bytes.begin() + long(expected.size())), expected);
@@ -231,48 +199,4 @@ TEST(SceneDecompiler, RefusesStreamsTheTextCannotGiveBack)
         EXPECT_EQ(error, c.message) << c.what;
         EXPECT_EQ(text, "untouched") << c.what;
     }
-}
-
-namespace {
-class ScenesKind : public ::testing::Test {
-protected:
-    std::string dir = makeScratchDir();
-    std::string out = dir + "/scenes.cpp";
-    std::string compiler = binaryPath("tools/contentc/selvatrix-contentc");
-
-    CommandResult compile(const std::string& sources)
-    {
-        return runCommand(compiler + " scenes -o " + out + " --manifest " + dir + "/directory.txt --reference " + dir +
-                          "/textures.txt " + sources);
-    }
-};
-}
-
-TEST_F(ScenesKind, WritesTheTableInManifestOrderAndChecksTextureNames)
-{
-    writeFile(dir + "/directory.txt", "b.scn\na.scn\n");
-    writeFile(dir + "/textures.txt", "# rows\nwall.ptx\n");
-    writeFile(dir + "/a.scn.txt", "other type=3 object=0\n");   // 8 bytes stored
-    writeFile(dir + "/b.scn.txt", "box object=0 countU=1 countV=1\nmaterial object=0 baseTexture=wall.ptx\n");
-    CommandResult result = compile(dir + "/a.scn.txt " + dir + "/b.scn.txt");
-    ASSERT_EQ(result.status, 0) << result.output;
-    const std::string cpp = readFile(out);
-    EXPECT_NE(cpp.find("{\"b.scn\", sceneDirectoryBlobs + 0, 80},\n    {\"a.scn\", sceneDirectoryBlobs + 80, 8},"),
-              std::string::npos)
-        << cpp;
-
-    writeFile(out, "previous table");
-    writeFile(dir + "/textures.txt", "floor.ptx\n");
-    result = compile(dir + "/a.scn.txt " + dir + "/b.scn.txt");
-    EXPECT_NE(exitCode(result), 0);
-    EXPECT_NE(result.output.find(dir + "/b.scn.txt:2: texture 'wall.ptx' is not in the texture directory"),
-              std::string::npos)
-        << result.output;
-    EXPECT_EQ(readFile(out), "previous table");
-
-    result = runCommand(compiler + " scenes -o " + out + " --manifest " + dir + "/directory.txt " + dir + "/a.scn.txt");
-    EXPECT_NE(exitCode(result), 0);
-    EXPECT_NE(result.output.find("needs --manifest with the directory's rows and --reference with the textures'"),
-              std::string::npos)
-        << result.output;
 }

@@ -3,9 +3,9 @@
 // run and decompile alike; and over every field of the show's table and of
 // the added rows, the compiler, the show's parser and the decompiler accept
 // and refuse the same values.
+#include "contentc/compiled.h"
 #include "tests/texgen/script_fixtures.h"
 #include "texgen/texgen_local.h"
-#include "tools/compiled.h"
 #include "tools/contentc/contentc.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+using namespace texgen;
 
 namespace {
 
